@@ -1,0 +1,25 @@
+find_package(PkgConfig REQUIRED)
+find_package(GIF REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(ADPLUG REQUIRED IMPORTED_TARGET adplug)
+pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
+if(TAMBRIX_SDL)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+endif()
+if(TAMBRIX_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(TAMBRIX_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# The 8x16 console font from which the text-mode font and the show's screen
+# font are made at build time.
+set(TAMBRIX_CONSOLE_FONT "/usr/share/consolefonts/Lat15-VGA16.psf.gz"
+    CACHE FILEPATH "8x16 PSF console font (console-setup-linux)")
+if(NOT EXISTS "${TAMBRIX_CONSOLE_FONT}")
+  message(FATAL_ERROR "console font ${TAMBRIX_CONSOLE_FONT} is missing: run scripts/setup")
+endif()

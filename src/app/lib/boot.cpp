@@ -1,0 +1,84 @@
+#include "app/lib/boot.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "app/lib/options.h"
+#include "machine/fmdrv/fm_driver.h"
+#include "machine/pc/pc.h"
+#include "machine/runtime/runtime.h"
+#include "machine/svga/library.h"
+#include "machine/talker/talker.h"
+#include "program/show/run_show.h"
+#ifdef TAMBRIX_HAVE_SDL
+#include "host/sdl/sdl_host.h"
+#endif
+
+namespace app {
+
+namespace {
+
+std::unique_ptr<host::Host> choose_host(const Options& o) {
+  if (o.headless) return host::make_headless_host(o.host);
+#ifdef TAMBRIX_HAVE_SDL
+  std::string why_not;
+  if (auto window = host::make_sdl_host(o.host, why_not)) return window;
+  std::fprintf(stderr, "tambrix: no window (%s); running headless\n", why_not.c_str());
+#else
+  std::fprintf(stderr, "tambrix: built without the window host; running headless\n");
+#endif
+  return host::make_headless_host(o.host);
+}
+
+}  // namespace
+
+int run_tambrix(const std::vector<std::string>& args) {
+  std::string error;
+  auto parsed = parse_options(args, error);
+  if (!parsed) {
+    std::fprintf(stderr, "tambrix: %s\nTry 'tambrix --help'.\n", error.c_str());
+    return static_cast<int>(machine::ExitStatus::bad_option);
+  }
+  Options& o = *parsed;
+  if (o.help) {
+    std::fputs(usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("tambrix %s\n", TAMBRIX_VERSION);
+    return 0;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(o.settings.folder, ec)) {
+    std::fprintf(stderr, "tambrix: %s is not a folder\n", o.settings.folder.c_str());
+    return static_cast<int>(machine::ExitStatus::bad_option);
+  }
+
+  machine::Pc pc(o.settings);
+  if (o.trace_file && !pc.trace().open(*o.trace_file)) {
+    std::fprintf(stderr, "tambrix: cannot write the trace %s\n", o.trace_file->c_str());
+    return static_cast<int>(machine::ExitStatus::bad_option);
+  }
+  for (const ScriptedKey& k : o.keys) pc.keyboard().schedule(machine::seconds_to_ticks(k.seconds), k.key);
+  pc.keyboard().deliver_due(pc.timeline().now());
+  if (o.until_seconds) pc.set_time_limit(machine::seconds_to_ticks(*o.until_seconds));
+  pc.trace().event("mode", {machine::Trace::number("mode", pc.vga().mode)});
+
+  // The resident drivers load before the program, as from AUTOEXEC.BAT.
+  std::unique_ptr<machine::Resident> fm, talker;
+  if (o.settings.fm_driver) fm = machine::fmdrv::install_fm_driver(pc);
+  if (o.settings.speech_driver) talker = machine::talker::install_talker(pc);
+
+  auto host = choose_host(o);
+  machine::runtime::Runtime runtime(pc);
+  machine::svga::Library library(pc);
+  const machine::ExitStatus status = host->run(pc, [&] {
+    machine::runtime::Runtime::Scope runtime_scope(runtime);
+    machine::svga::Library::Scope library_scope(library);
+    run_show();
+  });
+  return static_cast<int>(status);
+}
+
+}  // namespace app

@@ -1,0 +1,165 @@
+#include "app/lib/options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+bool parse_number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && out >= 0;
+}
+
+bool parse_int(const std::string& s, int& out) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: tambrix [options] [FOLDER]\n"
+         "Plays the musical slide show in FOLDER (default: the current folder).\n\n"
+         "  --headless            no window and no sound device; machine time runs as fast as it can\n"
+         "  --keys LIST           keystrokes at machine times, e.g. 0:space,12.5:p,14:c,30:esc\n"
+         "                        (space, esc, enter, tab, letters, digits, f1..f12, up/down/left/right)\n"
+         "  --trace FILE          one JSON object a line for what the machine saw\n"
+         "  --record DIR          PNG frames whenever the picture changes, and the sound as WAV\n"
+         "  --until SECONDS       stop after this much machine time (exit status 3)\n"
+         "  --no-fm-driver        boot without the resident FM music driver\n"
+         "  --no-speech-driver    boot without the resident speech driver\n"
+         "  --opl nuked|woody     the OPL chip emulator (nuked: accurate, woody: fast)\n"
+         "  --cpu 286|386|486     the processor\n"
+         "  --no-vga              no SVGA card\n"
+         "  --vram KIB            video memory (default 1024)\n"
+         "  --dos-memory KIB      conventional memory (default 640)\n"
+         "  --scale N             window scale factor (default: the largest that fits)\n"
+         "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
+         "  --help, --version\n\n"
+         "Exit status: 0 normal end, 1 the show ended on a failure, 2 bad option, 3 --until reached.\n";
+}
+
+std::optional<std::vector<ScriptedKey>> parse_keys(const std::string& list, std::string& error) {
+  std::vector<ScriptedKey> keys;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    const std::string item = list.substr(start, comma - start);
+    start = comma + 1;
+    if (item.empty()) {
+      if (comma == list.size()) break;
+      continue;
+    }
+    const auto colon = item.find(':');
+    double at = 0;
+    if (colon == std::string::npos || !parse_number(item.substr(0, colon), at)) {
+      error = "bad key \"" + item + "\": expected TIME:KEY";
+      return std::nullopt;
+    }
+    const auto code = machine::Keyboard::from_name(item.substr(colon + 1));
+    if (!code) {
+      error = "unknown key name \"" + item.substr(colon + 1) + "\"";
+      return std::nullopt;
+    }
+    keys.push_back({at, *code});
+  }
+  return keys;
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  bool have_folder = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto int_value = [&](int& out, int lo, int hi) {
+      std::string v;
+      if (!value(v)) return false;
+      if (!parse_int(v, out) || out < lo || out > hi) {
+        error = a + ": bad value \"" + v + "\"";
+        return false;
+      }
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--keys") {
+      if (!value(v)) return std::nullopt;
+      auto keys = parse_keys(v, error);
+      if (!keys) return std::nullopt;
+      o.keys.insert(o.keys.end(), keys->begin(), keys->end());
+    } else if (a == "--trace") {
+      if (!value(v)) return std::nullopt;
+      o.trace_file = v;
+    } else if (a == "--record") {
+      if (!value(v)) return std::nullopt;
+      o.host.record_dir = v;
+    } else if (a == "--until") {
+      double s = 0;
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, s)) {
+        error = "--until: bad value \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.until_seconds = s;
+    } else if (a == "--no-fm-driver") {
+      o.settings.fm_driver = false;
+    } else if (a == "--no-speech-driver") {
+      o.settings.speech_driver = false;
+    } else if (a == "--opl") {
+      if (!value(v)) return std::nullopt;
+      if (v != "nuked" && v != "woody") {
+        error = "--opl: choose nuked or woody";
+        return std::nullopt;
+      }
+      o.settings.opl = v;
+    } else if (a == "--cpu") {
+      if (!int_value(o.settings.processor_class, 86, 486)) return std::nullopt;
+      if (o.settings.processor_class != 286 && o.settings.processor_class != 386 &&
+          o.settings.processor_class != 486 && o.settings.processor_class != 86 &&
+          o.settings.processor_class != 186) {
+        error = "--cpu: choose 286, 386 or 486";
+        return std::nullopt;
+      }
+    } else if (a == "--no-vga") {
+      o.settings.vga_present = false;
+    } else if (a == "--vram") {
+      if (!int_value(o.settings.video_memory_kib, 0, 32767)) return std::nullopt;
+    } else if (a == "--dos-memory") {
+      if (!int_value(o.settings.dos_memory_kib, 64, 640)) return std::nullopt;
+    } else if (a == "--scale") {
+      if (!int_value(o.host.scale, 1, 16)) return std::nullopt;
+    } else if (a == "--fullscreen") {
+      o.host.fullscreen = true;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown option " + a;
+      return std::nullopt;
+    } else if (have_folder) {
+      error = "only one FOLDER may be given";
+      return std::nullopt;
+    } else {
+      o.settings.folder = a;
+      have_folder = true;
+    }
+  }
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/headless/host.h"
+#include "machine/pc/keyboard.h"
+#include "machine/pc/settings.h"
+
+namespace app {
+
+struct ScriptedKey {
+  double seconds;
+  machine::KeyCode key;
+};
+
+struct Options {
+  machine::Settings settings;
+  host::HostOptions host;
+  bool headless = false;
+  std::vector<ScriptedKey> keys;
+  std::optional<std::string> trace_file;
+  std::optional<double> until_seconds;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the command line; on a bad option gives nothing and explains in `error`.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+// --keys LIST: "0:space,12.5:p,30:esc".
+std::optional<std::vector<ScriptedKey>> parse_keys(const std::string& list, std::string& error);
+std::string usage();
+
+}  // namespace app

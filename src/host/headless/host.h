@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "machine/pc/machine_end.h"
+
+namespace machine {
+class Pc;
+}
+
+namespace host {
+
+struct HostOptions {
+  std::optional<std::filesystem::path> record_dir;  // --record DIR
+  int scale = 0;                                    // --scale N; 0: the largest that fits
+  bool fullscreen = false;
+};
+
+// Where the machine runs: a window with sound, or headless. The host paces
+// machine time, shows the screen, takes the keys and ends the run.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Runs `program` (the show, bound to its machine) until the machine ends,
+  // and gives the status of that end.
+  virtual machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) = 0;
+};
+
+std::unique_ptr<Host> make_headless_host(const HostOptions& options);
+
+}  // namespace host

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/pc/clock.h"
+
+namespace machine {
+
+// A keystroke as the BIOS keeps it: scan code in the high byte, ASCII in the
+// low byte (0 for extended keys such as cursor and function keys).
+using KeyCode = std::uint16_t;
+
+// The BIOS keyboard buffer, with keystrokes that a script types at given
+// machine times.
+class Keyboard {
+ public:
+  static constexpr std::size_t kCapacity = 15;  // as the BIOS ring buffer
+
+  // Returns false when the buffer is full (the key is lost, as on a PC).
+  bool type(KeyCode key);
+  std::optional<KeyCode> peek() const;
+  std::optional<KeyCode> take();
+  std::size_t waiting() const;
+
+  void schedule(Ticks at, KeyCode key);
+  // Moves every scheduled key that is due by `now` into the buffer.
+  void deliver_due(Ticks now);
+  bool has_scheduled() const;
+
+  // Names of --keys: space, esc, enter, letters, digits, f1..f12, arrows.
+  static std::optional<KeyCode> from_name(const std::string& name);
+  static std::string name_of(KeyCode key);
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<KeyCode> buffer_;
+  std::vector<std::pair<Ticks, KeyCode>> scheduled_;  // sorted by time
+};
+
+}  // namespace machine

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/pc/clock.h"
+#include "machine/pc/console.h"
+#include "machine/pc/dos.h"
+#include "machine/pc/far_address.h"
+#include "machine/pc/keyboard.h"
+#include "machine/pc/machine_end.h"
+#include "machine/pc/memory.h"
+#include "machine/pc/registers.h"
+#include "machine/pc/settings.h"
+#include "machine/pc/timeline.h"
+#include "machine/pc/trace.h"
+#include "machine/pc/vga.h"
+
+namespace machine {
+
+// The virtual PC: memory, the interrupt vector table with host routines at
+// far addresses, the interrupt flag, the clock, the video card, the keyboard,
+// DOS and the BIOS services. One Pc is one run of the machine.
+class Pc {
+ public:
+  using Routine = std::function<void(Registers&)>;
+
+  // Where the machine keeps its own code and data.
+  static constexpr std::uint16_t kBiosDataSegment = 0x0040;
+  static constexpr std::uint16_t kDosSegment = 0x0070;
+  static constexpr std::uint16_t kRomSegment = 0xF000;
+  static constexpr std::uint16_t kIretOffset = 0xFF53;  // the BIOS's lone IRET
+  static constexpr std::uint16_t kFirstFreeSegment = 0x0800;
+
+  explicit Pc(Settings settings);
+  ~Pc();
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  const Settings& settings() const { return settings_; }
+  Memory& memory() { return *memory_; }
+  Timeline& timeline() { return timeline_; }
+  Trace& trace() { return trace_; }
+  Vga& vga() { return vga_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Dos& dos() { return *dos_; }
+  Console& console() { return *console_; }
+
+  // Places host code at a far address: an interrupt vector or a far call
+  // that reaches that address runs it.
+  void place_routine(FarAddress at, Routine routine);
+  // Places host code in the machine's ROM and gives its address.
+  FarAddress place_rom_routine(Routine routine);
+  bool has_routine(FarAddress at) const;
+
+  FarAddress vector(std::uint8_t n) const;
+  void set_vector(std::uint8_t n, FarAddress handler);
+
+  // INT n through the vector table. A vector that reaches no code behaves
+  // as the BIOS's IRET: the registers come back as they went.
+  void interrupt(std::uint8_t n, Registers& regs);
+  // A far call; memory without code there is a machine fault.
+  void far_call(FarAddress target, Registers& regs);
+
+  // The processor's interrupt-enable flag (CLI / STI, PUSHF / POPF).
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  void set_interrupts_enabled(bool on) { interrupts_enabled_ = on; }
+  std::uint16_t flags() const;
+  void set_flags(std::uint16_t flags);
+
+  // Lets machine time pass on the program's thread.
+  void let_time_pass(Ticks duration) { timeline_.let_pass(duration); }
+  // Waits for the start of the next vertical retrace of the current mode.
+  void wait_vertical_retrace();
+
+  // Ends the run: records the end, runs the end hooks and unwinds to the
+  // host. Called by DOS terminate, the time limit and the host's stop.
+  [[noreturn]] void end(ExitStatus status, const std::string& reason);
+  // What the next DOS terminate means for the process: the program's
+  // runtime says so before it terminates (its DOS exit code is always 0).
+  void set_end_kind(ExitStatus status, std::string reason);
+  [[noreturn]] void end_from_dos(std::uint8_t code);
+  bool stop_requested() const;
+  void on_end(std::function<void()> hook) { end_hooks_.push_back(std::move(hook)); }
+  // The host asks the machine to stop (window closed, signal); the program's
+  // thread ends at its next wait.
+  void request_stop(ExitStatus status, std::string reason);
+
+  // --until: machine time after which the run ends with status 3.
+  void set_time_limit(Ticks limit) { time_limit_ = limit; }
+
+ private:
+  void check_end_conditions();
+
+  Settings settings_;
+  std::unique_ptr<Memory> memory_;
+  Timeline timeline_;
+  Trace trace_;
+  Vga vga_;
+  Keyboard keyboard_;
+  std::unique_ptr<Dos> dos_;
+  std::unique_ptr<Console> console_;
+  std::map<std::uint32_t, Routine> routines_;  // by linear address
+  std::uint16_t next_rom_offset_ = 0x0100;
+  bool interrupts_enabled_ = true;
+  Ticks time_limit_ = -1;
+  std::vector<std::function<void()>> end_hooks_;
+  bool ended_ = false;
+  ExitStatus end_status_ = ExitStatus::normal;
+  std::string end_reason_ = "normal end";
+  mutable std::mutex stop_mutex_;
+  bool stop_requested_ = false;
+  ExitStatus stop_status_ = ExitStatus::normal;
+  std::string stop_reason_;
+};
+
+}  // namespace machine

@@ -1,0 +1,83 @@
+#include "machine/pc/timeline.h"
+
+#include <algorithm>
+
+namespace machine {
+
+Timeline::Timeline() {
+  static ImmediatePacer immediate;
+  pacer_ = &immediate;
+}
+
+void Timeline::let_pass(Ticks duration) { wait_until(now() + std::max<Ticks>(duration, 0)); }
+
+void Timeline::wait_until(Ticks target) {
+  if (target > now()) pacer_->wait_until(*this, target);
+  for (auto& check : wait_checks_) check();
+}
+
+void Timeline::add_source(SoundSource* source) {
+  std::lock_guard lock(mix_mutex_);
+  sources_.push_back(source);
+}
+
+void Timeline::remove_source(SoundSource* source) {
+  std::lock_guard lock(mix_mutex_);
+  std::erase(sources_, source);
+}
+
+void Timeline::set_sink(SoundSink* sink) {
+  std::lock_guard lock(mix_mutex_);
+  sink_ = sink;
+}
+
+bool Timeline::audible() const {
+  std::lock_guard lock(mix_mutex_);
+  return sink_ != nullptr;
+}
+
+void Timeline::render_locked(std::span<float> out, bool audible) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  const std::int64_t first = samples_.load();
+  for (SoundSource* s : sources_) s->render(first, out, audible);
+  samples_.store(first + static_cast<std::int64_t>(out.size()));
+}
+
+void Timeline::advance_to(Ticks target) {
+  {
+    std::lock_guard lock(mix_mutex_);
+    const std::int64_t goal = sample_at_tick(target);
+    // Render in blocks of about 10 ms so the timer and the sound stay in step.
+    constexpr std::int64_t kBlock = 512;
+    while (samples_.load() < goal) {
+      const auto n = static_cast<std::size_t>(std::min(kBlock, goal - samples_.load()));
+      scratch_.resize(n);
+      render_locked(scratch_, sink_ != nullptr);
+      if (sink_) sink_->write(scratch_);
+    }
+    now_.store(std::max(now(), target), std::memory_order_release);
+  }
+  for (auto& l : advance_listeners_) l(target);
+}
+
+void Timeline::render_next(std::span<float> out) {
+  Ticks t;
+  {
+    std::lock_guard lock(mix_mutex_);
+    render_locked(out, true);
+    t = tick_of_sample(samples_.load());
+    now_.store(std::max(now(), t), std::memory_order_release);
+  }
+  for (auto& l : advance_listeners_) l(t);
+  notify();
+}
+
+void Timeline::on_advance(std::function<void(Ticks)> listener) { advance_listeners_.push_back(std::move(listener)); }
+void Timeline::on_wait_done(std::function<void()> check) { wait_checks_.push_back(std::move(check)); }
+
+void Timeline::notify() {
+  { std::lock_guard lock(wait_mutex_); }
+  waited_.notify_all();
+}
+
+}  // namespace machine

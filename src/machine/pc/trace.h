@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/pc/clock.h"
+
+namespace machine {
+
+// One JSON object a line for what the machine saw. Texts are the show's
+// bytes, each byte 00h-FFh written as the character U+0000-U+00FF.
+class Trace {
+ public:
+  // A field value: text (bytes), number or boolean.
+  struct Field {
+    enum class Kind { text, number, boolean } kind;
+    std::string key;
+    std::string text;
+    double number = 0;
+    bool boolean = false;
+  };
+  static Field text(std::string key, std::string_view bytes) { return {Field::Kind::text, std::move(key), std::string(bytes), 0, false}; }
+  static Field number(std::string key, double v) { return {Field::Kind::number, std::move(key), {}, v, false}; }
+  static Field flag(std::string key, bool v) { return {Field::Kind::boolean, std::move(key), {}, 0, v}; }
+
+  explicit Trace(std::function<Ticks()> clock) : clock_(std::move(clock)) {}
+
+  bool open(const std::string& path);
+  // Tests collect the lines in memory instead of (or as well as) a file.
+  void keep_in_memory(bool on) { keep_ = on; }
+  bool enabled() const { return out_ != nullptr || keep_; }
+
+  void event(std::string_view ev, std::initializer_list<Field> fields);
+  std::vector<std::string> lines() const;
+
+  static std::string json_string(std::string_view bytes);
+
+ private:
+  std::function<Ticks()> clock_;
+  std::unique_ptr<std::ofstream> out_;
+  bool keep_ = false;
+  mutable std::mutex mutex_;
+  std::vector<std::string> kept_;
+};
+
+}  // namespace machine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "machine/pc/clock.h"
+
+namespace machine {
+
+// The video card's state: mode, frame buffer, text screen, colour table
+// (DAC, 6-bit components), refresh on/off. The BIOS and the graphics library
+// change it; the hosts show it.
+struct Vga {
+  static constexpr int kTextColumns = 80;
+  static constexpr int kTextRows = 25;
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+  static constexpr std::uint16_t kTextMode = 0x03;
+  static constexpr std::uint16_t kMode640x480x256 = 0x101;  // VESA mode number
+
+  std::uint16_t mode = kTextMode;
+  bool graphics = false;
+  bool refresh_on = true;
+
+  std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kWidth * kHeight, 0);
+  // Text screen: character and attribute of each cell.
+  std::array<std::uint8_t, kTextColumns * kTextRows> text_chars{};
+  std::array<std::uint8_t, kTextColumns * kTextRows> text_attrs{};
+  int cursor_row = 0;  // from 0
+  int cursor_col = 0;
+  bool cursor_visible = true;
+
+  std::array<std::uint8_t, 256 * 3> dac{};
+
+  // Bumped whenever anything visible may have changed; hosts compare it.
+  std::atomic<std::uint64_t> version{0};
+  // Guards the frame, text screen and DAC against a host reading them on
+  // another thread.
+  mutable std::mutex mutex;
+
+  void changed() { version.fetch_add(1, std::memory_order_acq_rel); }
+
+  // Rows of text the BIOS keeps in the current mode (30 at 640x480).
+  int text_rows() const { return graphics ? kHeight / 16 : kTextRows; }
+  // Vertical retraces per second in the current mode.
+  int refresh_hz() const { return graphics ? 60 : 70; }
+  Ticks frame_period() const { return kTicksPerSecond / refresh_hz(); }
+
+  void reset_text_screen();
+  void set_default_dac();
+};
+
+}  // namespace machine

@@ -1,0 +1,39 @@
+#include "machine/pc/console.h"
+#include "machine/pc/pc.h"
+#include "machine/svga/library.h"
+
+namespace machine::svga {
+
+namespace {
+thread_local Library* g_current = nullptr;
+// The adapter code the library reports for the machine's card: a VESA
+// compatible SVGA.
+constexpr int kVesaAdapter = 7;
+}  // namespace
+
+Library::Library(Pc& pc) : pc_(pc) {}
+Library::~Library() = default;
+
+Library& Library::current() {
+  if (!g_current) throw MachineFault("no graphics library on this thread");
+  return *g_current;
+}
+
+Library::Scope::Scope(Library& library) : previous_(g_current) { g_current = &library; }
+Library::Scope::~Scope() { g_current = previous_; }
+
+int Library::processor_class() const { return pc_.settings().processor_class; }
+
+int Library::detect_adapter() {
+  adapter_ = pc_.settings().vga_present ? kVesaAdapter : 0;
+  // The plain font: the card's own 8x16 text font.
+  font_[0] = 8;
+  font_[1] = 16;
+  const std::uint8_t* plain = text_mode_font();
+  std::copy(plain, plain + 256 * 16, font_.begin() + 2);
+  return adapter_;
+}
+
+int Library::video_memory_kib() const { return adapter_ > 0 ? pc_.settings().video_memory_kib : 0; }
+
+}  // namespace machine::svga
