@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/pc/machine_end.h"
+#include "machine/pc/pc.h"
+#include "machine/pc/resident.h"
+#include "machine/runtime/runtime.h"
+#include "machine/svga/library.h"
+#include "support/temp_folder.h"
+#include "support/trace_reader.h"
+
+namespace testing_support {
+
+// What a test's machine is made of.
+struct MachineSpec {
+  machine::Settings settings;     // its folder is replaced by the fixture's
+  bool fm_driver = false;         // install the real resident FM driver
+  bool speech_driver = false;     // install the real resident speech driver
+  bool echo_console = false;      // console lines to standard output too
+};
+
+// Boots just the machine a test needs, with a temporary show folder: the PC,
+// the resident drivers asked for, the program's runtime and the graphics
+// library, bound to the test's thread so that program code runs as it does
+// in the show. The trace is kept in memory.
+class MachineFixture {
+ public:
+  explicit MachineFixture(MachineSpec spec = {});
+  ~MachineFixture();
+
+  TempFolder& folder() { return folder_; }
+  machine::Pc& pc();
+  machine::runtime::Runtime& runtime();
+  machine::svga::Library& svga();
+
+  // Runs program code until it returns or the machine ends; gives the end
+  // when there was one. Program state is reset before the first run.
+  std::optional<machine::MachineEnd> run(const std::function<void()>& body);
+
+  std::vector<TraceEvent> trace() const;
+  std::vector<TraceEvent> trace(const std::string& ev) const;
+
+ private:
+  void boot();
+
+  MachineSpec spec_;
+  TempFolder folder_;
+  std::unique_ptr<machine::Pc> pc_;
+  std::unique_ptr<machine::Resident> fm_, talker_;
+  std::unique_ptr<machine::runtime::Runtime> runtime_;
+  std::unique_ptr<machine::svga::Library> svga_;
+  std::unique_ptr<machine::runtime::Runtime::Scope> runtime_scope_;
+  std::unique_ptr<machine::svga::Library::Scope> svga_scope_;
+  bool program_reset_ = false;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/trace_reader.h"
+
+namespace testing_support {
+
+// The tambrix binary run as a user runs it, headless, with its trace.
+struct BinaryRun {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+  std::vector<TraceEvent> trace;
+};
+
+BinaryRun run_tambrix(const std::filesystem::path& folder, const std::vector<std::string>& args);
+
+}  // namespace testing_support
