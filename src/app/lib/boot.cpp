@@ -70,8 +70,16 @@ int run_tambrix(const std::vector<std::string>& args) {
   if (o.settings.fm_driver) fm = machine::fmdrv::install_fm_driver(pc);
   if (o.settings.speech_driver) talker = machine::talker::install_talker(pc);
 
+  // Loading the program: DOS must find room for its data beside the drivers.
+  std::unique_ptr<machine::runtime::Runtime> loaded;
+  try {
+    loaded = std::make_unique<machine::runtime::Runtime>(pc);
+  } catch (const machine::MachineFault&) {
+    std::puts("Program too big to fit in memory");
+    return static_cast<int>(machine::ExitStatus::fatal);
+  }
+  machine::runtime::Runtime& runtime = *loaded;
   auto host = choose_host(o);
-  machine::runtime::Runtime runtime(pc);
   machine::svga::Library library(pc);
   const machine::ExitStatus status = host->run(pc, [&] {
     machine::runtime::Runtime::Scope runtime_scope(runtime);
