@@ -20,6 +20,9 @@ endif()
 # font are made at build time.
 set(TAMBRIX_CONSOLE_FONT "/usr/share/consolefonts/Lat15-VGA16.psf.gz"
     CACHE FILEPATH "8x16 PSF console font (console-setup-linux)")
-if(NOT EXISTS "${TAMBRIX_CONSOLE_FONT}")
+# The text mode's font needs the most of code page 437's drawing characters.
+set(TAMBRIX_TEXT_FONT "/usr/share/consolefonts/Uni2-VGA16.psf.gz"
+    CACHE FILEPATH "8x16 PSF console font for the BIOS text mode (console-setup-linux)")
+if(NOT EXISTS "${TAMBRIX_CONSOLE_FONT}" OR NOT EXISTS "${TAMBRIX_TEXT_FONT}")
   message(FATAL_ERROR "console font ${TAMBRIX_CONSOLE_FONT} is missing: run scripts/setup")
 endif()
