@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <optional>
 
 #include "host/headless/host.h"
+#include "host/headless/recording_session.h"
 #include "machine/pc/pc.h"
 
 namespace host {
@@ -13,8 +15,17 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(HostOptions options) : options_(std::move(options)) {}
 
   machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) override {
-    static machine::ImmediatePacer pacer;
+    static machine::ImmediatePacer pacer;  // keeps no state
     pc.timeline().set_pacer(&pacer);
+    std::optional<RecordingSession> recording;
+    if (options_.record_dir) recording.emplace(pc, *options_.record_dir);
+    const machine::ExitStatus status = run_program(pc, program);
+    if (recording) recording->finish();
+    return status;
+  }
+
+ private:
+  static machine::ExitStatus run_program(machine::Pc& pc, const std::function<void()>& program) {
     try {
       program();
       // A program that returns without terminating ends as DOS would end it.
@@ -27,7 +38,6 @@ class HeadlessHost : public Host {
     }
   }
 
- private:
   HostOptions options_;
 };
 

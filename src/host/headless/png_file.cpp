@@ -1,0 +1,72 @@
+#include "host/headless/png_file.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct PngWrite {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWrite() { png_destroy_write_struct(&png, &info); }
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  *error = message;
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool write_png(const std::filesystem::path& file, const RgbImage& image, std::string& error) {
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+  if (!out) {
+    error = "cannot create " + file.string();
+    return false;
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    // libpng's row pointers are not const; it only reads through them.
+    rows[y] = const_cast<png_bytep>(image.rgb.data() + y * static_cast<std::size_t>(image.width) * 3);
+  }
+  PngWrite w;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
+  if (w.png == nullptr) {
+    error = "libpng cannot start";
+    return false;
+  }
+  w.info = png_create_info_struct(w.png);
+  if (w.info == nullptr) {
+    error = "libpng cannot start";
+    return false;
+  }
+  // libpng reports its errors by longjmp; nothing with a destructor is made
+  // between here and the end of the writing.
+  if (setjmp(png_jmpbuf(w.png))) return false;
+  png_init_io(w.png, out.get());
+  // Frames come often while a picture fades; speed matters more than size.
+  png_set_compression_level(w.png, 1);
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(w.png, w.info, rows.data());
+  png_write_png(w.png, w.info, PNG_TRANSFORM_IDENTITY, nullptr);
+  if (std::fflush(out.get()) != 0) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/headless/screen_image.h"
+#include "host/headless/wav_file.h"
+#include "machine/pc/clock.h"
+#include "machine/pc/timeline.h"
+
+namespace machine {
+struct Vga;
+}
+
+namespace host {
+
+// --record DIR: a PNG of the screen whenever the visible picture changes,
+// named by the machine time at which it was seen, and the whole mix as one
+// WAV file.
+class Recorder : public machine::SoundSink {
+ public:
+  static constexpr const char* kSoundFile = "sound.wav";
+
+  // Creates the folder when it is missing; see ok().
+  explicit Recorder(std::filesystem::path dir);
+  ~Recorder() override;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // The sound, from whichever thread renders it.
+  void write(std::span<const float> mono) override;
+
+  // Looks at the screen when the card says something may have changed, and
+  // writes a frame if what it shows differs from the last frame written.
+  void check(const machine::Vga& vga, machine::Ticks now);
+  // The same with a screen already rendered (the window host renders it anyway).
+  void offer(const RgbImage& image, machine::Ticks now);
+
+  // The last look at the screen and the WAV header's final length.
+  void finish(const machine::Vga& vga, machine::Ticks now);
+
+  int frames_written() const { return frames_written_; }
+
+  // frame-SSSSSS.mmm.png
+  static std::string frame_name(machine::Ticks now);
+
+ private:
+  std::filesystem::path dir_;
+  std::string error_;
+  std::mutex sound_mutex_;
+  WavFile wav_;
+  std::optional<std::uint64_t> seen_version_;
+  std::optional<RgbImage> last_written_;
+  RgbImage scratch_;
+  int frames_written_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace host
