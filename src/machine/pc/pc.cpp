@@ -109,11 +109,15 @@ void Pc::end(ExitStatus status, const std::string& reason) {
 }
 
 void Pc::request_stop(ExitStatus status, std::string reason) {
-  std::lock_guard lock(stop_mutex_);
-  if (stop_requested_) return;
-  stop_requested_ = true;
-  stop_status_ = status;
-  stop_reason_ = std::move(reason);
+  {
+    std::lock_guard lock(stop_mutex_);
+    if (stop_requested_) return;
+    stop_requested_ = true;
+    stop_status_ = status;
+    stop_reason_ = std::move(reason);
+  }
+  // Outside the stop lock: a pacer's wait asks stop_requested() while it
+  // holds the timeline's wait lock.
   timeline_.notify();
 }
 
