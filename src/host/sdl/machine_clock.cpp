@@ -1,0 +1,124 @@
+#include "host/sdl/machine_clock.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <span>
+
+namespace host {
+
+namespace {
+
+// The sound libraries under SDL write their own complaints to standard error
+// while they look for a device; the host says in one line what came of it.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+MachineClock::MachineClock(machine::Timeline& timeline, Recorder* recorder) : timeline_(timeline), recorder_(recorder) {
+  std::optional<QuietStandardError> quiet(std::in_place);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    quiet.reset();
+    std::fprintf(stderr, "tambrix: no sound (%s); the show goes on silently\n", SDL_GetError());
+    return;
+  }
+  audio_subsystem_ = true;
+  SDL_AudioSpec want{};
+  want.freq = machine::kMixRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 512;  // about 10 ms
+  want.callback = &MachineClock::on_audio;
+  want.userdata = this;
+  // No allowed changes: SDL converts the machine's mix to whatever the device takes.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  quiet.reset();
+  if (device_ == 0) {
+    std::fprintf(stderr, "tambrix: no sound device (%s); the show goes on silently\n", SDL_GetError());
+  }
+}
+
+MachineClock::~MachineClock() {
+  stop();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MachineClock::start() {
+  if (running_) return;
+  running_ = true;
+  if (device_ != 0) {
+    SDL_PauseAudioDevice(device_, 0);
+    return;
+  }
+  // Without a device nobody renders for the recorder but this thread.
+  if (recorder_ != nullptr) timeline_.set_sink(recorder_);
+  stop_ = false;
+  wall_clock_ = std::thread([this] { run_wall_clock(); });
+}
+
+void MachineClock::stop() {
+  if (!running_) return;
+  running_ = false;
+  if (device_ != 0) {
+    // Closing waits for a callback that is running; pausing alone would not.
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  stop_cv_.notify_all();
+  wall_clock_.join();
+  if (recorder_ != nullptr) timeline_.set_sink(nullptr);
+}
+
+void MachineClock::on_audio(void* self, Uint8* stream, int len) {
+  auto* clock = static_cast<MachineClock*>(self);
+  // The device's buffer holds floats: SDL asked for them above.
+  std::span<float> out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float));
+  clock->timeline_.render_next(out);
+  if (clock->recorder_ != nullptr) clock->recorder_->write(out);
+}
+
+void MachineClock::run_wall_clock() {
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  const machine::Ticks base = timeline_.now();
+  auto next = start;
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    next += std::chrono::milliseconds(10);
+    if (stop_cv_.wait_until(lock, next, [this] { return stop_; })) break;
+    lock.unlock();
+    const auto elapsed_us = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - start).count();
+    timeline_.advance_to(base + elapsed_us * machine::kTicksPerSecond / 1'000'000);
+    timeline_.notify();
+    lock.lock();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,195 @@
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "host/headless/recorder.h"
+#include "host/sdl/machine_clock.h"
+#include "host/sdl/pc_key_code.h"
+#include "host/sdl/screen_window.h"
+#include "host/sdl/stop_signals.h"
+#include "host/sdl/wall_clock_pacer.h"
+#include "machine/pc/pc.h"
+
+namespace host {
+
+namespace {
+
+using std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::microseconds(16'667);  // about 60 Hz
+
+// The program on a thread of its own, with the status of its end.
+class ProgramThread {
+ public:
+  ProgramThread(machine::Pc& pc, const std::function<void()>& program, Uint32 wake_event)
+      : thread_([this, &pc, &program, wake_event] {
+          status_ = run(pc, program);
+          done_.store(true);
+          SDL_Event e{};
+          e.type = wake_event;
+          SDL_PushEvent(&e);
+        }) {}
+  ~ProgramThread() { join(); }
+  ProgramThread(const ProgramThread&) = delete;
+  ProgramThread& operator=(const ProgramThread&) = delete;
+
+  bool done() const { return done_.load(); }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Valid once joined.
+  machine::ExitStatus status() const { return status_; }
+
+ private:
+  static machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) {
+    try {
+      program();
+      pc.end(machine::ExitStatus::normal, "program returned");
+    } catch (const machine::MachineEnd& end) {
+      return end.status();
+    } catch (const machine::MachineFault& fault) {
+      std::fprintf(stderr, "tambrix: machine fault: %s\n", fault.what());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tambrix: %s\n", e.what());
+    }
+    return machine::ExitStatus::fatal;
+  }
+
+  machine::ExitStatus status_ = machine::ExitStatus::fatal;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+class SdlHost : public Host {
+ public:
+  explicit SdlHost(HostOptions options) : options_(std::move(options)) {}
+  ~SdlHost() override { SDL_Quit(); }
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) override {
+    std::string why_not;
+    auto window = ScreenWindow::open(options_, why_not);
+    if (!window) {
+      std::fprintf(stderr, "tambrix: no window (%s); running headless\n", why_not.c_str());
+      return make_headless_host(options_)->run(pc, program);
+    }
+    std::unique_ptr<Recorder> recorder;
+    if (options_.record_dir) {
+      recorder = std::make_unique<Recorder>(*options_.record_dir);
+      if (!recorder->ok()) {
+        std::fprintf(stderr, "tambrix: not recording: %s\n", recorder->error().c_str());
+        recorder.reset();
+      }
+    }
+    const Uint32 wake_event = SDL_RegisterEvents(1);
+    StopSignals signals;
+    WallClockPacer pacer(pc);
+    pc.timeline().set_pacer(&pacer);
+    machine::ExitStatus status;
+    {
+      MachineClock clock(pc.timeline(), recorder.get());
+      ProgramThread program_thread(pc, program, wake_event);
+      clock.start();
+      event_loop(pc, *window, recorder.get(), program_thread, signals);
+      program_thread.join();
+      status = program_thread.status();
+      clock.stop();
+    }
+    static machine::ImmediatePacer after_the_end;  // keeps no state
+    pc.timeline().set_pacer(&after_the_end);
+    if (recorder) recorder->finish(pc.vga(), pc.timeline().now());
+    return status;
+  }
+
+ private:
+  void event_loop(machine::Pc& pc, ScreenWindow& window, Recorder* recorder, const ProgramThread& program,
+                  const StopSignals& signals) {
+    RgbImage image;
+    std::uint64_t shown_version = 0;
+    bool shown_any = false;
+    auto next_frame = steady_clock::now();
+    while (!program.done()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 4) != 0) {
+        do {
+          handle(e, pc, window);
+        } while (SDL_PollEvent(&e) != 0);
+      }
+      if (signals.raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
+      const auto now = steady_clock::now();
+      if (now < next_frame) continue;
+      next_frame = now + kFramePeriod;
+      const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
+      if (shown_any && version == shown_version) continue;
+      shown_version = version;
+      shown_any = true;
+      render_screen(pc.vga(), image);
+      window.show(image);
+      if (recorder != nullptr) recorder->offer(image, pc.timeline().now());
+    }
+  }
+
+  static void handle(const SDL_Event& e, machine::Pc& pc, ScreenWindow& window) {
+    switch (e.type) {
+      case SDL_QUIT:
+        pc.request_stop(machine::ExitStatus::normal, "window closed");
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          pc.request_stop(machine::ExitStatus::normal, "window closed");
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          window.redraw();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& k = e.key.keysym;
+        const bool enter = k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER;
+        if (enter && (k.mod & KMOD_ALT) != 0) {
+          if (e.key.repeat == 0) window.toggle_fullscreen();
+        } else if (const auto code = pc_key_code(k.scancode, k.sym, k.mod)) {
+          pc.keyboard().type(*code);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  HostOptions options_;
+};
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && *v != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> make_sdl_host(const HostOptions& options, std::string& why_not) {
+  if (!has_display()) {
+    why_not = "no display";
+    return nullptr;
+  }
+  // Ctrl+C and SIGTERM are the host's to handle, as a stop of the machine.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why_not = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<SdlHost>(options);
+}
+
+}  // namespace host
