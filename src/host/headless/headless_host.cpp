@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <optional>
 
 #include "host/headless/host.h"
 #include "host/headless/recording_session.h"
@@ -15,12 +14,16 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(HostOptions options) : options_(std::move(options)) {}
 
   machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) override {
-    static machine::ImmediatePacer pacer;  // keeps no state
-    pc.timeline().set_pacer(&pacer);
-    std::optional<RecordingSession> recording;
-    if (options_.record_dir) recording.emplace(pc, *options_.record_dir);
+    static machine::ImmediatePacer immediate;  // keeps no state
+    if (!options_.record_dir) {
+      pc.timeline().set_pacer(&immediate);
+      return run_program(pc, program);
+    }
+    RecordingSession recording(pc, *options_.record_dir);
+    pc.timeline().set_pacer(&recording);
     const machine::ExitStatus status = run_program(pc, program);
-    if (recording) recording->finish();
+    recording.finish();
+    pc.timeline().set_pacer(&immediate);
     return status;
   }
 

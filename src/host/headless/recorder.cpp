@@ -29,9 +29,11 @@ void Recorder::write(std::span<const float> mono) {
 }
 
 std::string Recorder::frame_name(machine::Ticks now) {
+  // To the nearest millisecond: a frame made at milliseconds(n) is named n.
   const machine::Ticks t = std::max<machine::Ticks>(now, 0);
-  const machine::Ticks seconds = t / machine::kTicksPerSecond;
-  const machine::Ticks ms = (t % machine::kTicksPerSecond) * 1000 / machine::kTicksPerSecond;
+  const machine::Ticks total_ms = (t * 1000 + machine::kTicksPerSecond / 2) / machine::kTicksPerSecond;
+  const machine::Ticks seconds = total_ms / 1000;
+  const machine::Ticks ms = total_ms % 1000;
   char name[48];
   std::snprintf(name, sizeof name, "frame-%06" PRId64 ".%03" PRId64 ".png", seconds, ms);
   return name;

@@ -6,25 +6,22 @@
 
 namespace host {
 
-RecordingSession::RecordingSession(machine::Pc& pc, const std::filesystem::path& dir)
-    : pc_(pc), recorder_(std::make_shared<Recorder>(dir)) {
+RecordingSession::RecordingSession(machine::Pc& pc, const std::filesystem::path& dir) : pc_(pc) {
+  recorder_.emplace(dir);
   if (!recorder_->ok()) {
     std::fprintf(stderr, "tambrix: not recording: %s\n", recorder_->error().c_str());
     recorder_.reset();
     return;
   }
-  pc_.timeline().set_sink(recorder_.get());
-  // The timeline keeps its listeners for good; this one goes quiet once the
-  // session is over.
-  std::weak_ptr<Recorder> weak = recorder_;
-  machine::Vga& vga = pc_.vga();
-  pc_.timeline().on_advance([weak, &vga](machine::Ticks now) {
-    if (auto r = weak.lock()) r->check(vga, now);
-  });
-  recorder_->check(vga, pc_.timeline().now());
+  pc_.timeline().set_sink(&*recorder_);
 }
 
 RecordingSession::~RecordingSession() { finish(); }
+
+void RecordingSession::wait_until(machine::Timeline& timeline, machine::Ticks target) {
+  if (recorder_) recorder_->check(pc_.vga(), timeline.now());
+  timeline.advance_to(target);
+}
 
 void RecordingSession::finish() {
   if (!recorder_) return;

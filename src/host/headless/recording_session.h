@@ -1,9 +1,10 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
+#include <optional>
 
 #include "host/headless/recorder.h"
+#include "machine/pc/timeline.h"
 
 namespace machine {
 class Pc;
@@ -11,22 +12,24 @@ class Pc;
 
 namespace host {
 
-// Hooks a recorder into a machine whose time the host advances itself: the
-// mix goes to the WAV, the screen is looked at after every advance and once
-// at the end. Unhooks when it goes.
-class RecordingSession {
+// --record for a host that advances machine time at once. It paces the
+// machine itself: the screen is looked at as each wait begins, so a frame
+// bears the machine time at which the program made it; the mix goes to the
+// WAV as it is rendered; one last look when the machine ends.
+class RecordingSession : public machine::Pacer {
  public:
-  // Nothing is recorded when the folder cannot be made (said on standard error).
+  // Records nothing when the folder cannot be made (said on standard error).
   RecordingSession(machine::Pc& pc, const std::filesystem::path& dir);
-  ~RecordingSession();
+  ~RecordingSession() override;
   RecordingSession(const RecordingSession&) = delete;
   RecordingSession& operator=(const RecordingSession&) = delete;
 
+  void wait_until(machine::Timeline& timeline, machine::Ticks target) override;
   void finish();
 
  private:
   machine::Pc& pc_;
-  std::shared_ptr<Recorder> recorder_;
+  std::optional<Recorder> recorder_;
 };
 
 }  // namespace host
