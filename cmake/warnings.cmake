@@ -8,7 +8,10 @@ if(TAMBRIX_WERROR)
   target_compile_options(tambrix_warnings INTERFACE -Werror)
 endif()
 
-if(TAMBRIX_SANITIZE)
+if(TAMBRIX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TAMBRIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
