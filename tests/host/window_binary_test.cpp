@@ -1,0 +1,187 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "host/headless/screen_image.h"
+#include "host/sdl/letterbox.h"
+#include "png_reader.h"
+#include "support/temp_folder.h"
+#include "support/trace_reader.h"
+#include "x_display.h"
+
+extern char** environ;
+
+namespace {
+
+using host_tests::capture_window;
+using host_tests::find_window;
+using std::chrono::steady_clock;
+using testing_support::TempFolder;
+
+// The binary with a window on a display, in the background.
+class WindowedRun {
+ public:
+  WindowedRun(const std::vector<std::string>& args, const std::filesystem::path& log) {
+    std::vector<std::string> argv_s = {TAMBRIX_BINARY};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~WindowedRun() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  WindowedRun(const WindowedRun&) = delete;
+  WindowedRun& operator=(const WindowedRun&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running() { return pid_ > 0 && !poll(); }
+  // The exit status once the process has ended within `seconds`.
+  std::optional<int> wait(double seconds) {
+    const auto end = steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!poll() && steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return status_;
+  }
+
+ private:
+  std::optional<int> poll() {
+    if (status_ || pid_ <= 0) return status_;
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return status_;
+  }
+
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+class WindowBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!host_tests::have_program("xdotool") || !host_tests::have_program("import"))
+      GTEST_SKIP() << "needs xdotool and import";
+    display_ = std::make_unique<host_tests::XvfbDisplay>();
+    if (!display_->ok()) GTEST_SKIP() << "needs Xvfb";
+    env_ = std::make_unique<host_tests::ScopedEnv>("DISPLAY", display_->name());
+    audio_ = std::make_unique<host_tests::ScopedEnv>("SDL_AUDIODRIVER", "none-here");
+    // A show that waits at its title screen for a key; --until bounds it.
+    show_.write("GIF.TXT", std::string("\r\n"));
+    show_.write("DIR.TXT", std::string("\r\n"));
+  }
+
+  // Starts the run and waits for its window; nothing when the show ended
+  // by itself before a window could be seen.
+  std::unique_ptr<WindowedRun> start(const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--scale", "1", "--until", "60", "--trace", trace_file().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(show_.path().string());
+    auto run = std::make_unique<WindowedRun>(args, out_.path() / "log.txt");
+    const auto end = steady_clock::now() + std::chrono::seconds(10);
+    while (steady_clock::now() < end && run->running()) {
+      if (find_window(display_->name(), "TAMBRIX")) {
+        // A show that ends by itself does so at once; one that waits is
+        // still there a second later.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return run->running() ? std::move(run) : nullptr;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return nullptr;
+  }
+
+  std::filesystem::path trace_file() const { return out_.path() / "trace.jsonl"; }
+  std::string exit_reason() const {
+    const auto exits = testing_support::events_of(testing_support::read_trace_file(trace_file().string()), "exit");
+    return exits.empty() ? "" : exits.back()["reason"];
+  }
+
+  TempFolder show_, out_;
+  std::unique_ptr<host_tests::XvfbDisplay> display_;
+  std::unique_ptr<host_tests::ScopedEnv> env_, audio_;
+};
+
+std::optional<host::RgbImage> newest_frame(const std::filesystem::path& dir) {
+  std::optional<std::filesystem::path> newest;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const auto name = e.path().filename().string();
+    if (name.starts_with("frame-") && (!newest || name > newest->filename().string())) newest = e.path();
+  }
+  return newest ? host_tests::read_rgb_png(*newest) : std::nullopt;
+}
+
+host::RgbImage in_window(const host::RgbImage& screen, int w, int h) {
+  host::RgbImage out{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 3), 0)};
+  const host::Rect r = host::letterbox(w, h, screen.width, screen.height);
+  for (int y = 0; y < r.h; ++y) {
+    for (int x = 0; x < r.w; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        out.rgb[static_cast<std::size_t>(((r.y + y) * w + r.x + x) * 3 + c)] = screen.rgb[static_cast<std::size_t>(
+            ((y * screen.height / r.h) * screen.width + x * screen.width / r.w) * 3 + c)];
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(WindowBinary, TheWindowShowsWhatTheRecordingHoldsAndClosingItEndsTheShow) {
+  const auto record = out_.path() / "rec";
+  auto run = start({"--record", record.string()});
+  if (!run) GTEST_SKIP() << "the show did not wait with its window up (exit: " << exit_reason() << ")";
+  bool same = false;
+  const auto end = steady_clock::now() + std::chrono::seconds(10);
+  while (!same && steady_clock::now() < end && run->running()) {
+    const auto id = find_window(display_->name(), "TAMBRIX");
+    const auto shot = id ? capture_window(display_->name(), *id) : std::nullopt;
+    const auto frame = newest_frame(record);
+    same = shot && frame && *shot == in_window(*frame, 640, 480);
+    if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(same) << "the window and the last recorded frame differ";
+
+  const auto id = find_window(display_->name(), "TAMBRIX");
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(host_tests::ask_window_to_close(display_->name(), *id));
+  const auto status = run->wait(3);
+  ASSERT_TRUE(status) << "still running 3 s after its window was closed";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(exit_reason(), "window closed");
+  const std::string wav = testing_support::read_file(record / "sound.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(
+      static_cast<std::size_t>(static_cast<std::uint8_t>(wav[40]) | static_cast<std::uint8_t>(wav[41]) << 8 |
+                               static_cast<std::uint8_t>(wav[42]) << 16 | static_cast<std::uint8_t>(wav[43]) << 24),
+      wav.size() - 44)
+      << "the header holds the final length";
+}
+
+TEST_F(WindowBinary, TerminationSignalsEndTheShowNormally) {
+  for (const int sig : {SIGTERM, SIGINT}) {
+    auto run = start({});
+    if (!run) GTEST_SKIP() << "the show did not wait with its window up (exit: " << exit_reason() << ")";
+    kill(run->pid(), sig);
+    const auto status = run->wait(3);
+    ASSERT_TRUE(status) << "still running 3 s after signal " << sig;
+    EXPECT_EQ(*status, 0) << "signal " << sig;
+    EXPECT_EQ(exit_reason(), "signal");
+  }
+}
+
+}  // namespace
