@@ -59,9 +59,16 @@ class Library {
   void palette_step(std::span<const std::uint8_t, 768> palette, int first, int last, int step);
 
  private:
+  // The segment of the library's area of conventional memory for file
+  // names and reads, reserved from DOS the first time a file is read; 0 when
+  // DOS had no room.
+  std::uint16_t file_area();
+
   Pc& pc_;
   int adapter_ = -1;  // -1: not yet detected
   Font font_{};
+  std::uint16_t file_area_ = 0;
+  bool file_area_asked_ = false;
 };
 
 }  // namespace machine::svga
