@@ -23,6 +23,9 @@ set(TAMBRIX_CONSOLE_FONT "/usr/share/consolefonts/Lat15-VGA16.psf.gz"
 # The text mode's font needs the most of code page 437's drawing characters.
 set(TAMBRIX_TEXT_FONT "/usr/share/consolefonts/Uni2-VGA16.psf.gz"
     CACHE FILEPATH "8x16 PSF console font for the BIOS text mode (console-setup-linux)")
-if(NOT EXISTS "${TAMBRIX_CONSOLE_FONT}" OR NOT EXISTS "${TAMBRIX_TEXT_FONT}")
+# The Greek letters of the screen font.
+set(TAMBRIX_GREEK_FONT "/usr/share/consolefonts/Greek-VGA16.psf.gz"
+    CACHE FILEPATH "8x16 PSF console font with Greek letters (console-setup-linux)")
+if(NOT EXISTS "${TAMBRIX_CONSOLE_FONT}" OR NOT EXISTS "${TAMBRIX_TEXT_FONT}" OR NOT EXISTS "${TAMBRIX_GREEK_FONT}")
   message(FATAL_ERROR "console font ${TAMBRIX_CONSOLE_FONT} is missing: run scripts/setup")
 endif()
