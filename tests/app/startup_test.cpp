@@ -40,8 +40,8 @@ TEST(Startup, EachFailedCheckClearsTheScreenPrintsItsMessageAndExits1) {
 
 TEST(Startup, ExactlyTheMinimumPassesTheChecks) {
   TempFolder folder;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--vram", "512", "--cpu", "386"},
-                                              std::vector<std::string>{}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--vram", "512", "--cpu", "386"}, std::vector<std::string>{}}) {
     const BinaryRun run = run_tambrix(folder.path(), args);
     const auto opens = events_of(run.trace, "open");
     ASSERT_FALSE(opens.empty());

@@ -55,7 +55,8 @@ TEST(LoadSongFile, ReadsInChunksOfAtMost16KiB) {
     // Every chunk starts at a normalised offset, and the bytes land in order.
     for (const auto& call : spy.calls_of(0x3F)) EXPECT_LE(call.in.dx, 15);
     std::string loaded(c.length, '\0');
-    for (std::size_t i = 0; i < c.length; ++i) loaded[i] = static_cast<char>(song_buffer().byte_at(static_cast<std::uint32_t>(i)));
+    for (std::size_t i = 0; i < c.length; ++i)
+      loaded[i] = static_cast<char>(song_buffer().byte_at(static_cast<std::uint32_t>(i)));
     EXPECT_EQ(loaded, bytes);
     EXPECT_EQ(m.pc().dos().open_count(), 0u);
   }

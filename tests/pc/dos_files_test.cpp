@@ -43,8 +43,8 @@ TEST(DosFiles, GivesTheErrorsDosGives) {
     std::uint16_t error;
   };
   const std::vector<Case> cases = {
-      {"MISSING.TXT", 0, 2},   {"NODIR\\HERE.TXT", 0, 3}, {"ADIR", 0, 5},
-      {"HERE.TXT", 7, 12},     {"", 0, 2},                {"HERE.TXT\\X", 0, 3},
+      {"MISSING.TXT", 0, 2}, {"NODIR\\HERE.TXT", 0, 3}, {"ADIR", 0, 5}, {"HERE.TXT", 7, 12}, {"", 0, 2},
+      {"HERE.TXT\\X", 0, 3},
   };
   for (const auto& c : cases) {
     const auto [ax, carry] = dos_open(m.pc(), c.name, c.access);

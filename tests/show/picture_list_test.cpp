@@ -83,7 +83,9 @@ TEST(LoadPictureList, AcceptsAFileWithoutNames) {
 TEST(LoadPictureList, ReadsEveryKindOfLineEnd) {
   testing_support::MachineFixture m;
   // LF alone, CR alone, CR LF, a last line without its end, and Ctrl-Z ending the file.
-  m.folder().write("GIF.TXT", "AAA GIF\nBBB GIF\rCCC GIF\r\nDDD GIF\x1A" "EEE GIF\r\n");
+  m.folder().write("GIF.TXT",
+                   "AAA GIF\nBBB GIF\rCCC GIF\r\nDDD GIF\x1A"
+                   "EEE GIF\r\n");
   ASSERT_FALSE(m.run([] { load_picture_list(); }));
   const PictureList& list = show_state().pictures;
   ASSERT_EQ(list.picture_count, 4);

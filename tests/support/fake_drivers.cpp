@@ -2,8 +2,7 @@
 
 namespace testing_support {
 
-FakeFmDriver::FakeFmDriver(machine::Pc& pc, std::uint8_t vector, std::uint16_t segment, bool good_signature)
-    : pc_(pc) {
+FakeFmDriver::FakeFmDriver(machine::Pc& pc, std::uint8_t vector, std::uint16_t segment, bool good_signature) : pc_(pc) {
   const std::string signature = good_signature ? std::string("FMDRV\0", 6) : std::string("FMDRV\1", 6);
   pc.memory().write_string({segment, 0x0103}, signature);
   const machine::FarAddress code{segment, 0x0200};
@@ -21,8 +20,11 @@ FakeFmDriver::FakeFmDriver(machine::Pc& pc, std::uint8_t vector, std::uint16_t s
         pc_.memory().atomic_byte(status_).store(1);
         song_end_ = pc_.timeline().now() + machine::milliseconds(song_ms_);
         break;
-      case 7: pc_.memory().atomic_byte(status_).store(0); break;
-      default: break;
+      case 7:
+        pc_.memory().atomic_byte(status_).store(0);
+        break;
+      default:
+        break;
     }
   });
   pc.timeline().on_advance([this](machine::Ticks now) {

@@ -18,10 +18,10 @@ namespace testing_support {
 
 // What a test's machine is made of.
 struct MachineSpec {
-  machine::Settings settings;     // its folder is replaced by the fixture's
-  bool fm_driver = false;         // install the real resident FM driver
-  bool speech_driver = false;     // install the real resident speech driver
-  bool echo_console = false;      // console lines to standard output too
+  machine::Settings settings;  // its folder is replaced by the fixture's
+  bool fm_driver = false;      // install the real resident FM driver
+  bool speech_driver = false;  // install the real resident speech driver
+  bool echo_console = false;   // console lines to standard output too
 };
 
 // Boots just the machine a test needs, with a temporary show folder: the PC,
