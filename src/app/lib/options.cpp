@@ -132,9 +132,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.settings.opl = v;
     } else if (a == "--cpu") {
       if (!int_value(o.settings.processor_class, 86, 486)) return std::nullopt;
-      if (o.settings.processor_class != 286 && o.settings.processor_class != 386 &&
-          o.settings.processor_class != 486 && o.settings.processor_class != 86 &&
-          o.settings.processor_class != 186) {
+      if (o.settings.processor_class != 286 && o.settings.processor_class != 386 && o.settings.processor_class != 486 &&
+          o.settings.processor_class != 86 && o.settings.processor_class != 186) {
         error = "--cpu: choose 286, 386 or 486";
         return std::nullopt;
       }

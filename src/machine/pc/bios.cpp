@@ -50,9 +50,15 @@ void video(Pc& pc, Registers& r) {
     }
   }
   switch (r.ah()) {
-    case 0x00: set_mode(pc, r.al() & 0x7F, (r.al() & 0x80) == 0); break;
-    case 0x01: pc.console().set_cursor_visible((r.ch() & 0x20) == 0); break;
-    case 0x02: pc.console().locate(r.dh(), r.dl()); break;
+    case 0x00:
+      set_mode(pc, r.al() & 0x7F, (r.al() & 0x80) == 0);
+      break;
+    case 0x01:
+      pc.console().set_cursor_visible((r.ch() & 0x20) == 0);
+      break;
+    case 0x02:
+      pc.console().locate(r.dh(), r.dl());
+      break;
     case 0x03:
       r.dx = static_cast<std::uint16_t>((v.cursor_row << 8) | v.cursor_col);
       r.cx = v.cursor_visible ? 0x0607 : 0x2000;
@@ -60,7 +66,10 @@ void video(Pc& pc, Registers& r) {
     case 0x06:
       if (r.al() == 0) pc.console().clear();
       break;
-    case 0x0E: pc.console().set_graphics_colour(r.bl()); pc.console().write(std::string(1, static_cast<char>(r.al()))); break;
+    case 0x0E:
+      pc.console().set_graphics_colour(r.bl());
+      pc.console().write(std::string(1, static_cast<char>(r.al())));
+      break;
     case 0x0F:
       r.set_al(static_cast<std::uint8_t>(v.mode & 0xFF));
       r.set_ah(Vga::kTextColumns);
@@ -77,7 +86,8 @@ void video(Pc& pc, Registers& r) {
         r.set_al(0x12);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -107,7 +117,8 @@ void keyboard(Pc& pc, Registers& r) {
       pc.let_time_pass(milliseconds(1));
       return;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

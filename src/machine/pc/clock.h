@@ -11,7 +11,9 @@ inline constexpr Ticks kTicksPerSecond = 1'193'180;
 // The OPL2 chip's output rate, at which the machine mixes all its sound.
 inline constexpr int kMixRate = 49'716;
 
-constexpr Ticks seconds_to_ticks(double s) { return static_cast<Ticks>(s * static_cast<double>(kTicksPerSecond) + 0.5); }
+constexpr Ticks seconds_to_ticks(double s) {
+  return static_cast<Ticks>(s * static_cast<double>(kTicksPerSecond) + 0.5);
+}
 constexpr double ticks_to_seconds(Ticks t) { return static_cast<double>(t) / static_cast<double>(kTicksPerSecond); }
 constexpr Ticks milliseconds(std::int64_t ms) { return ms * kTicksPerSecond / 1000; }
 // The first mixer sample at or after tick t, and the tick at which sample n starts.

@@ -25,11 +25,20 @@ void Console::write(std::string_view bytes) {
     for (const char c : bytes) {
       const auto b = static_cast<std::uint8_t>(c);
       switch (b) {
-        case '\r': v.cursor_col = 0; break;
-        case '\n': new_line(); break;
-        case 0x08: if (v.cursor_col > 0) --v.cursor_col; break;
-        case 0x07: break;
-        default: put_char(b); break;
+        case '\r':
+          v.cursor_col = 0;
+          break;
+        case '\n':
+          new_line();
+          break;
+        case 0x08:
+          if (v.cursor_col > 0) --v.cursor_col;
+          break;
+        case 0x07:
+          break;
+        default:
+          put_char(b);
+          break;
       }
     }
   }

@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 
 Dos::Dos(Pc& pc, std::uint16_t first_free_segment)
     : pc_(pc),
-      memory_(first_free_segment,
-              static_cast<std::uint16_t>(std::min(pc.settings().dos_memory_kib, 640) * 64)),
+      memory_(first_free_segment, static_cast<std::uint16_t>(std::min(pc.settings().dos_memory_kib, 640) * 64)),
       drive_(pc.settings().folder),
       handles_(kMaxHandles) {}
 
@@ -27,29 +26,66 @@ void Dos::close_all() {
 }
 
 std::size_t Dos::open_count() const {
-  return static_cast<std::size_t>(std::count_if(handles_.begin(), handles_.end(), [](const OpenFile& f) { return f.file != nullptr; }));
+  return static_cast<std::size_t>(
+      std::count_if(handles_.begin(), handles_.end(), [](const OpenFile& f) { return f.file != nullptr; }));
 }
 
 void Dos::int21(Registers& r) {
   switch (r.ah()) {
-    case 0x1A: set_dta(r); break;
-    case 0x25: set_vector(r); break;
-    case 0x2F: get_dta(r); break;
-    case 0x30: version(r); break;
-    case 0x35: get_vector(r); break;
-    case 0x3C: create(r); break;
-    case 0x3D: open(r); break;
-    case 0x3E: close(r); break;
-    case 0x3F: read(r); break;
-    case 0x40: write(r); break;
-    case 0x42: seek(r); break;
-    case 0x48: allocate(r); break;
-    case 0x49: free_block(r); break;
-    case 0x4A: resize(r); break;
-    case 0x4C: terminate(r); break;
-    case 0x4E: find_first(r); break;
-    case 0x4F: find_next(r); break;
-    default: r.fail(dos_error::kInvalidFunction); break;
+    case 0x1A:
+      set_dta(r);
+      break;
+    case 0x25:
+      set_vector(r);
+      break;
+    case 0x2F:
+      get_dta(r);
+      break;
+    case 0x30:
+      version(r);
+      break;
+    case 0x35:
+      get_vector(r);
+      break;
+    case 0x3C:
+      create(r);
+      break;
+    case 0x3D:
+      open(r);
+      break;
+    case 0x3E:
+      close(r);
+      break;
+    case 0x3F:
+      read(r);
+      break;
+    case 0x40:
+      write(r);
+      break;
+    case 0x42:
+      seek(r);
+      break;
+    case 0x48:
+      allocate(r);
+      break;
+    case 0x49:
+      free_block(r);
+      break;
+    case 0x4A:
+      resize(r);
+      break;
+    case 0x4C:
+      terminate(r);
+      break;
+    case 0x4E:
+      find_first(r);
+      break;
+    case 0x4F:
+      find_next(r);
+      break;
+    default:
+      r.fail(dos_error::kInvalidFunction);
+      break;
   }
 }
 
@@ -197,10 +233,17 @@ void Dos::seek(Registers& r) {
   const auto distance = static_cast<std::int32_t>((std::uint32_t{r.cx} << 16) | r.dx);
   int whence;
   switch (r.al()) {
-    case 0: whence = SEEK_SET; break;
-    case 1: whence = SEEK_CUR; break;
-    case 2: whence = SEEK_END; break;
-    default: return r.fail(dos_error::kInvalidFunction);
+    case 0:
+      whence = SEEK_SET;
+      break;
+    case 1:
+      whence = SEEK_CUR;
+      break;
+    case 2:
+      whence = SEEK_END;
+      break;
+    default:
+      return r.fail(dos_error::kInvalidFunction);
   }
   std::fflush(f->file);
   if (std::fseek(f->file, distance, whence) != 0) return r.fail(dos_error::kInvalidFunction);
@@ -319,7 +362,8 @@ void Dos::find_next(Registers& r) {
   m.write16(dta_.plus(0x1C), static_cast<std::uint16_t>(size32 >> 16));
   const std::string shown = upper(entry).substr(0, 12);
   for (std::size_t i = 0; i < 13; ++i) {
-    m.write8(dta_.plus(static_cast<std::uint32_t>(0x1E + i)), i < shown.size() ? static_cast<std::uint8_t>(shown[i]) : 0);
+    m.write8(dta_.plus(static_cast<std::uint32_t>(0x1E + i)),
+             i < shown.size() ? static_cast<std::uint8_t>(shown[i]) : 0);
   }
   r.ax = 0;
   r.succeed();

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "machine/pc/far_address.h"

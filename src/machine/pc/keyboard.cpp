@@ -34,8 +34,8 @@ std::size_t Keyboard::waiting() const {
 
 void Keyboard::schedule(Ticks at, KeyCode key) {
   std::lock_guard lock(mutex_);
-  auto pos = std::upper_bound(scheduled_.begin(), scheduled_.end(), at,
-                              [](Ticks t, const auto& e) { return t < e.first; });
+  auto pos =
+      std::upper_bound(scheduled_.begin(), scheduled_.end(), at, [](Ticks t, const auto& e) { return t < e.first; });
   scheduled_.insert(pos, {at, key});
 }
 
@@ -63,10 +63,10 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 20> kNamedKeys{{
-    {"space", 0x3920}, {"esc", 0x011B},   {"enter", 0x1C0D}, {"up", 0x4800},    {"down", 0x5000},
-    {"left", 0x4B00},  {"right", 0x4D00}, {"f1", 0x3B00},    {"f2", 0x3C00},    {"f3", 0x3D00},
-    {"f4", 0x3E00},    {"f5", 0x3F00},    {"f6", 0x4000},    {"f7", 0x4100},    {"f8", 0x4200},
-    {"f9", 0x4300},    {"f10", 0x4400},   {"f11", 0x8500},   {"f12", 0x8600},   {"tab", 0x0F09},
+    {"space", 0x3920}, {"esc", 0x011B},   {"enter", 0x1C0D}, {"up", 0x4800},  {"down", 0x5000},
+    {"left", 0x4B00},  {"right", 0x4D00}, {"f1", 0x3B00},    {"f2", 0x3C00},  {"f3", 0x3D00},
+    {"f4", 0x3E00},    {"f5", 0x3F00},    {"f6", 0x4000},    {"f7", 0x4100},  {"f8", 0x4200},
+    {"f9", 0x4300},    {"f10", 0x4400},   {"f11", 0x8500},   {"f12", 0x8600}, {"tab", 0x0F09},
 }};
 
 // Scan codes of the letter keys a..z and the digit row 0..9.

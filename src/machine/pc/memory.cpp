@@ -24,7 +24,8 @@ void Memory::write_block(std::uint32_t linear, std::span<const std::uint8_t> in)
 }
 
 void Memory::write_string(FarAddress a, const std::string& s) {
-  for (std::size_t i = 0; i < s.size(); ++i) write8(a.plus(static_cast<std::uint32_t>(i)), static_cast<std::uint8_t>(s[i]));
+  for (std::size_t i = 0; i < s.size(); ++i)
+    write8(a.plus(static_cast<std::uint32_t>(i)), static_cast<std::uint8_t>(s[i]));
 }
 
 std::pair<std::string, bool> Memory::read_zstring(FarAddress a, std::size_t max_len) const {

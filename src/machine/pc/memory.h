@@ -42,9 +42,7 @@ class Memory {
 
   // The one byte that an interrupt-driven driver and the program share
   // (the music status byte): touched atomically from both threads.
-  std::atomic_ref<std::uint8_t> atomic_byte(FarAddress a) {
-    return std::atomic_ref<std::uint8_t>(bytes_[a.linear()]);
-  }
+  std::atomic_ref<std::uint8_t> atomic_byte(FarAddress a) { return std::atomic_ref<std::uint8_t>(bytes_[a.linear()]); }
 
  private:
   alignas(64) std::array<std::uint8_t, kSize> bytes_{};

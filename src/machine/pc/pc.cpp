@@ -5,9 +5,7 @@
 namespace machine {
 
 Pc::Pc(Settings settings)
-    : settings_(std::move(settings)),
-      memory_(std::make_unique<Memory>()),
-      trace_([this] { return timeline_.now(); }) {
+    : settings_(std::move(settings)), memory_(std::make_unique<Memory>()), trace_([this] { return timeline_.now(); }) {
   dos_ = std::make_unique<Dos>(*this, kFirstFreeSegment);
   console_ = std::make_unique<Console>(*this);
   vga_.reset_text_screen();

@@ -88,6 +88,7 @@ class Timeline {
   std::mutex wait_mutex_;
   std::condition_variable waited_;
   friend class BlockingPacer;
+
  public:
   // For pacers that block: waits on the timeline's condition variable.
   template <class Pred>

@@ -47,14 +47,20 @@ static std::string json_number(double v) {
 
 void Trace::event(std::string_view ev, std::initializer_list<Field> fields) {
   if (!enabled()) return;
-  std::string line = "{\"t\":" + json_number(std::round(ticks_to_seconds(clock_()) * 1e6) / 1e6) +
-                     ",\"ev\":" + json_string(ev);
+  std::string line =
+      "{\"t\":" + json_number(std::round(ticks_to_seconds(clock_()) * 1e6) / 1e6) + ",\"ev\":" + json_string(ev);
   for (const Field& f : fields) {
     line += "," + json_string(f.key) + ":";
     switch (f.kind) {
-      case Field::Kind::text: line += json_string(f.text); break;
-      case Field::Kind::number: line += json_number(f.number); break;
-      case Field::Kind::boolean: line += f.boolean ? "true" : "false"; break;
+      case Field::Kind::text:
+        line += json_string(f.text);
+        break;
+      case Field::Kind::number:
+        line += json_number(f.number);
+        break;
+      case Field::Kind::boolean:
+        line += f.boolean ? "true" : "false";
+        break;
     }
   }
   line += "}";

@@ -25,7 +25,9 @@ class Trace {
     double number = 0;
     bool boolean = false;
   };
-  static Field text(std::string key, std::string_view bytes) { return {Field::Kind::text, std::move(key), std::string(bytes), 0, false}; }
+  static Field text(std::string key, std::string_view bytes) {
+    return {Field::Kind::text, std::move(key), std::string(bytes), 0, false};
+  }
   static Field number(std::string key, double v) { return {Field::Kind::number, std::move(key), {}, v, false}; }
   static Field flag(std::string key, bool v) { return {Field::Kind::boolean, std::move(key), {}, 0, v}; }
 

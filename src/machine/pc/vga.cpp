@@ -15,7 +15,7 @@ void Vga::set_default_dac() {
   // The 16 colours of the text mode, then a grey ramp: enough for a host to
   // show the text screen and for a graphics mode before its palette is set.
   static constexpr std::uint8_t kEga[16][3] = {
-      {0, 0, 0},   {0, 0, 42},  {0, 42, 0},  {0, 42, 42},  {42, 0, 0},  {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
       {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) {

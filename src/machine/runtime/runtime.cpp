@@ -12,14 +12,22 @@ constexpr std::uint16_t kNameArea = 256;
 
 const char* runtime_error_text(RuntimeError e) {
   switch (e) {
-    case RuntimeError::out_of_memory: return "Out of memory";
-    case RuntimeError::bad_file_number: return "Bad file name or number";
-    case RuntimeError::file_not_found: return "File not found";
-    case RuntimeError::device_io_error: return "Device I/O error";
-    case RuntimeError::input_past_end: return "Input past end of file";
-    case RuntimeError::too_many_files: return "Too many files";
-    case RuntimeError::path_access_error: return "Path/File access error";
-    case RuntimeError::path_not_found: return "Path not found";
+    case RuntimeError::out_of_memory:
+      return "Out of memory";
+    case RuntimeError::bad_file_number:
+      return "Bad file name or number";
+    case RuntimeError::file_not_found:
+      return "File not found";
+    case RuntimeError::device_io_error:
+      return "Device I/O error";
+    case RuntimeError::input_past_end:
+      return "Input past end of file";
+    case RuntimeError::too_many_files:
+      return "Too many files";
+    case RuntimeError::path_access_error:
+      return "Path/File access error";
+    case RuntimeError::path_not_found:
+      return "Path not found";
   }
   return "Device I/O error";
 }
@@ -92,17 +100,23 @@ std::string Runtime::inkey() {
 }
 
 Runtime::TextFile& Runtime::file(int number) {
-  if (number < 1 || number > kMaxFiles || !files_[static_cast<std::size_t>(number)].open) fail(RuntimeError::bad_file_number);
+  if (number < 1 || number > kMaxFiles || !files_[static_cast<std::size_t>(number)].open)
+    fail(RuntimeError::bad_file_number);
   return files_[static_cast<std::size_t>(number)];
 }
 
 void Runtime::fail_dos(std::uint16_t code) {
   switch (code) {
-    case dos_error::kFileNotFound: fail(RuntimeError::file_not_found);
-    case dos_error::kPathNotFound: fail(RuntimeError::path_not_found);
-    case dos_error::kTooManyOpenFiles: fail(RuntimeError::too_many_files);
-    case dos_error::kAccessDenied: fail(RuntimeError::path_access_error);
-    default: fail(RuntimeError::device_io_error);
+    case dos_error::kFileNotFound:
+      fail(RuntimeError::file_not_found);
+    case dos_error::kPathNotFound:
+      fail(RuntimeError::path_not_found);
+    case dos_error::kTooManyOpenFiles:
+      fail(RuntimeError::too_many_files);
+    case dos_error::kAccessDenied:
+      fail(RuntimeError::path_access_error);
+    default:
+      fail(RuntimeError::device_io_error);
   }
 }
 

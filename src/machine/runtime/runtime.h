@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
-#include <map>
 #include <vector>
 
 #include "machine/pc/far_address.h"
@@ -18,14 +18,14 @@ namespace machine::runtime {
 // The run-time errors that end a program, with the texts the language's
 // runtime prints for them.
 enum class RuntimeError {
-  out_of_memory,       // 7
-  bad_file_number,     // 52
-  file_not_found,      // 53
-  device_io_error,     // 57
-  input_past_end,      // 62
-  too_many_files,      // 67
-  path_access_error,   // 75
-  path_not_found,      // 76
+  out_of_memory,      // 7
+  bad_file_number,    // 52
+  file_not_found,     // 53
+  device_io_error,    // 57
+  input_past_end,     // 62
+  too_many_files,     // 67
+  path_access_error,  // 75
+  path_not_found,     // 76
 };
 const char* runtime_error_text(RuntimeError e);
 

@@ -85,7 +85,8 @@ std::uint16_t dos_create_file(std::string& name) {
   return out.ax;
 }
 
-std::uint16_t dos_write_from(std::uint16_t& handle, std::uint16_t& segment, std::uint16_t& offset, std::int32_t& count) {
+std::uint16_t dos_write_from(std::uint16_t& handle, std::uint16_t& segment, std::uint16_t& offset,
+                             std::int32_t& count) {
   static RegisterPack in, out;
   return transfer(0x40, handle, segment, offset, count, in, out);
 }

@@ -14,9 +14,7 @@ struct SongImage {
   std::int32_t file_length = 0;
 
   // The address of word n (from 1): the buffer's segment, offset 2(n - 1).
-  machine::FarAddress word_address(std::int32_t n) const {
-    return {segment, static_cast<std::uint16_t>(2 * (n - 1))};
-  }
+  machine::FarAddress word_address(std::int32_t n) const { return {segment, static_cast<std::uint16_t>(2 * (n - 1))}; }
   std::uint8_t byte_at(std::uint32_t offset) const;
   std::uint16_t word_at(std::uint32_t offset) const;  // little-endian, at a byte offset
 };
