@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "fmdrv/driver_rig.h"
+
+using fm_testing::DriverRig;
+using fm_testing::MusicBytes;
+
+namespace {
+
+class FmDriverSound : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FmDriverSound, NoteA4SoundsAt440Hz) {
+  DriverRig rig(GetParam());
+  rig.play(MusicBytes().program(0, 0, 0).on(0, 0, 69).end(960), 12429, {fm_testing::sine_instrument()});
+  const auto sound = rig.capture(machine::milliseconds(600));
+  ASSERT_GT(fm_testing::rms(sound), 0.01);
+  const std::vector<float> steady(sound.begin() + 2000, sound.end());
+  const double peak = fm_testing::spectral_peak(steady, 300, 600, 0.5);
+  EXPECT_NEAR(peak, 440.0, 4.4);
+}
+
+TEST_P(FmDriverSound, TransposedChannelSoundsAnOctaveUp) {
+  DriverRig rig(GetParam());
+  // The driver's own transposition (function 5) counts whole semitones.
+  rig.play(MusicBytes().on(1, 0, 57).end(960), 12429, {fm_testing::sine_instrument()});
+  rig.call(5, 12);
+  const auto sound = rig.capture(machine::milliseconds(400));
+  const std::vector<float> steady(sound.begin() + 2000, sound.end());
+  EXPECT_NEAR(fm_testing::spectral_peak(steady, 150, 600, 0.5), 440.0, 4.4);
+}
+
+TEST_P(FmDriverSound, StopSilencesAtOnce) {
+  DriverRig rig(GetParam());
+  rig.play(MusicBytes().on(0, 0, 69).on(0, 1, 64).end(9600), 12429, {fm_testing::sine_instrument()});
+  ASSERT_GT(fm_testing::rms(rig.capture(machine::milliseconds(100))), 0.01);
+  rig.call(7);
+  const auto after = rig.capture(machine::milliseconds(100));
+  // Nothing left after 50 ms.
+  EXPECT_LT(fm_testing::rms(after, after.size() / 2), 1e-4);
+}
+
+TEST_P(FmDriverSound, NothingIsHeardBeforePlay) {
+  DriverRig rig(GetParam());
+  EXPECT_EQ(fm_testing::rms(rig.capture(machine::milliseconds(50))), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, FmDriverSound, ::testing::Values("nuked", "woody"));
+
+TEST(FmDriverSound, BothChipsAreEquallyLoud) {
+  double level[2];
+  int i = 0;
+  for (const char* chip : {"nuked", "woody"}) {
+    DriverRig rig(chip);
+    rig.play(MusicBytes().on(0, 0, 69).end(960), 12429, {fm_testing::sine_instrument()});
+    const auto sound = rig.capture(machine::milliseconds(300));
+    level[i++] = fm_testing::rms(sound, 2000);
+  }
+  EXPECT_NEAR(level[0] / level[1], 1.0, 0.25);
+}
+
+}  // namespace
