@@ -1,0 +1,88 @@
+// The graphics library's heavy operations: a full-screen GIF decoded and
+// drawn, and a flood fill of the whole screen.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "machine/pc/pc.h"
+#include "machine/svga/library.h"
+
+namespace {
+
+struct Machine {
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tambrix-bench-" + std::to_string(::getpid()));
+  std::unique_ptr<machine::Pc> pc;
+  std::unique_ptr<machine::svga::Library> svga;
+
+  Machine() {
+    std::filesystem::create_directories(folder);
+    machine::Settings settings;
+    settings.folder = folder;
+    pc = std::make_unique<machine::Pc>(settings);
+    svga = std::make_unique<machine::svga::Library>(*pc);
+    svga->enter_640x480();
+  }
+  ~Machine() {
+    svga.reset();
+    pc.reset();
+    std::filesystem::remove_all(folder);
+  }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+};
+
+// A 640x480 GIF87a picture of 256 colours with a busy pattern.
+void write_screen_picture(const std::filesystem::path& file) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(file.c_str(), false, &error);
+  if (!gif) return;
+  EGifSetGifVersion(gif, false);
+  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  for (int i = 0; i < 256; ++i) {
+    map->Colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i), static_cast<GifByteType>(i / 2)};
+  }
+  EGifPutScreenDesc(gif, 640, 480, 8, 0, map);
+  EGifPutImageDesc(gif, 0, 0, 640, 480, false, nullptr);
+  std::vector<GifPixelType> line(640);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x)
+      line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((x / 3 + y * y / 50 + (x ^ y)) & 0xFF);
+    EGifPutLine(gif, line.data(), 640);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+}
+
+void BM_GifDecodeAndDraw640x480(benchmark::State& state) {
+  Machine m;
+  write_screen_picture(m.folder / "PIC.GIF");
+  for (auto _ : state) {
+    std::array<std::uint8_t, 768> palette{};
+    int width = 0, height = 0, colours = 0;
+    benchmark::DoNotOptimize(m.svga->gif_info("PIC.GIF", width, height, colours, palette));
+    benchmark::DoNotOptimize(m.svga->gif_draw(1, 0, 0, "PIC.GIF"));
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+BENCHMARK(BM_GifDecodeAndDraw640x480)->Unit(benchmark::kMillisecond);
+
+void BM_FillWholeScreen(benchmark::State& state) {
+  Machine m;
+  int colour = 0;
+  for (auto _ : state) {
+    m.svga->fill_area(320, 240, colour, colour + 1);
+    colour = (colour + 1) % 255;
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+BENCHMARK(BM_FillWholeScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
