@@ -112,7 +112,7 @@ TEST_P(RangeTest, ColourMapIsBroughtIntoSixBits) {
   });
   const std::size_t map_bytes = p.palette.size();
   for (std::size_t i = 0; i < 768; ++i) {
-    const std::uint8_t want = i < map_bytes ? (c.divided ? p.palette[i] / 4 : p.palette[i]) : before[i];
+    const int want = i < map_bytes ? (c.divided ? p.palette[i] / 4 : p.palette[i]) : before[i];
     ASSERT_EQ(after[i], want) << "byte " << i;
     ASSERT_EQ(m.pc().vga().dac[i], want & 0x3F) << "all 256 entries are loaded; byte " << i;
   }
