@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+#include "host/sdl/system_allocations.h"
+
 namespace host {
 
 namespace {
@@ -37,6 +39,7 @@ class QuietStandardError {
 }  // namespace
 
 MachineClock::MachineClock(machine::Timeline& timeline, Recorder* recorder) : timeline_(timeline), recorder_(recorder) {
+  SystemAllocations system;
   std::optional<QuietStandardError> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     quiet.reset();
@@ -73,7 +76,7 @@ void MachineClock::start() {
     return;
   }
   // Without a device nobody renders for the recorder but this thread.
-  if (recorder_ != nullptr) timeline_.set_sink(recorder_);
+  if (recorder_.load() != nullptr) timeline_.set_sink(recorder_.load());
   stop_ = false;
   wall_clock_ = std::thread([this] { run_wall_clock(); });
 }
@@ -93,7 +96,11 @@ void MachineClock::stop() {
   }
   stop_cv_.notify_all();
   wall_clock_.join();
-  if (recorder_ != nullptr) timeline_.set_sink(nullptr);
+  stop_recording();
+}
+
+void MachineClock::stop_recording() {
+  if (recorder_.exchange(nullptr) != nullptr && device_ == 0) timeline_.set_sink(nullptr);
 }
 
 void MachineClock::on_audio(void* self, Uint8* stream, int len) {
@@ -101,7 +108,7 @@ void MachineClock::on_audio(void* self, Uint8* stream, int len) {
   // The device's buffer holds floats: SDL asked for them above.
   std::span<float> out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float));
   clock->timeline_.render_next(out);
-  if (clock->recorder_ != nullptr) clock->recorder_->write(out);
+  if (Recorder* r = clock->recorder_.load()) r->write(out);
 }
 
 void MachineClock::run_wall_clock() {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,8 @@ class MachineClock {
   MachineClock& operator=(const MachineClock&) = delete;
 
   void start();
+  // The machine has ended: what is rendered from now on is no part of the show.
+  void stop_recording();
   // Stops the device or the thread; no callback runs after it returns.
   void stop();
   bool has_sound() const { return device_ != 0; }
@@ -32,7 +35,7 @@ class MachineClock {
   void run_wall_clock();
 
   machine::Timeline& timeline_;
-  Recorder* recorder_;
+  std::atomic<Recorder*> recorder_;
   SDL_AudioDeviceID device_ = 0;
   bool audio_subsystem_ = false;
   bool running_ = false;

@@ -1,6 +1,7 @@
 #include "host/sdl/screen_window.h"
 
 #include "host/sdl/letterbox.h"
+#include "host/sdl/system_allocations.h"
 #include "machine/pc/vga.h"
 
 namespace host {
@@ -17,6 +18,7 @@ std::unique_ptr<ScreenWindow> ScreenWindow::open(const HostOptions& options, std
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
   std::unique_ptr<ScreenWindow> win(new ScreenWindow());
+  SystemAllocations system;
   win->window_ =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w * scale, h * scale, flags);
   if (win->window_ == nullptr) {
@@ -37,6 +39,7 @@ std::unique_ptr<ScreenWindow> ScreenWindow::open(const HostOptions& options, std
 }
 
 ScreenWindow::~ScreenWindow() {
+  SystemAllocations system;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -52,12 +55,14 @@ bool ScreenWindow::ensure_texture(int w, int h) {
 }
 
 void ScreenWindow::show(const RgbImage& image) {
+  SystemAllocations system;
   if (!ensure_texture(image.width, image.height)) return;
   SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
   redraw();
 }
 
 void ScreenWindow::redraw() {
+  SystemAllocations system;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) {
@@ -72,6 +77,7 @@ void ScreenWindow::redraw() {
 }
 
 void ScreenWindow::toggle_fullscreen() {
+  SystemAllocations system;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw();

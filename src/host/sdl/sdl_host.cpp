@@ -15,6 +15,7 @@
 #include "host/sdl/pc_key_code.h"
 #include "host/sdl/screen_window.h"
 #include "host/sdl/stop_signals.h"
+#include "host/sdl/system_allocations.h"
 #include "host/sdl/wall_clock_pacer.h"
 #include "machine/pc/pc.h"
 
@@ -25,6 +26,16 @@ namespace {
 using std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::microseconds(16'667);  // about 60 Hz
 
+bool wait_event(SDL_Event& e, int timeout_ms) {
+  SystemAllocations system;
+  return SDL_WaitEventTimeout(&e, timeout_ms) != 0;
+}
+
+bool poll_event(SDL_Event& e) {
+  SystemAllocations system;
+  return SDL_PollEvent(&e) != 0;
+}
+
 // The program on a thread of its own, with the status of its end.
 class ProgramThread {
  public:
@@ -34,6 +45,7 @@ class ProgramThread {
           done_.store(true);
           SDL_Event e{};
           e.type = wake_event;
+          SystemAllocations system;
           SDL_PushEvent(&e);
         }) {}
   ~ProgramThread() { join(); }
@@ -70,7 +82,10 @@ class ProgramThread {
 class SdlHost : public Host {
  public:
   explicit SdlHost(HostOptions options) : options_(std::move(options)) {}
-  ~SdlHost() override { SDL_Quit(); }
+  ~SdlHost() override {
+    SystemAllocations system;
+    SDL_Quit();
+  }
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
@@ -94,18 +109,21 @@ class SdlHost : public Host {
     WallClockPacer pacer(pc);
     pc.timeline().set_pacer(&pacer);
     machine::ExitStatus status;
+    machine::Ticks ended_at;
     {
       MachineClock clock(pc.timeline(), recorder.get());
       ProgramThread program_thread(pc, program, wake_event);
       clock.start();
       event_loop(pc, *window, recorder.get(), program_thread, signals);
       program_thread.join();
+      clock.stop_recording();
+      ended_at = pc.timeline().now();
       status = program_thread.status();
       clock.stop();
     }
     static machine::ImmediatePacer after_the_end;  // keeps no state
     pc.timeline().set_pacer(&after_the_end);
-    if (recorder) recorder->finish(pc.vga(), pc.timeline().now());
+    if (recorder) recorder->finish(pc.vga(), ended_at);
     return status;
   }
 
@@ -118,10 +136,10 @@ class SdlHost : public Host {
     auto next_frame = steady_clock::now();
     while (!program.done()) {
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 4) != 0) {
+      if (wait_event(e, 4)) {
         do {
           handle(e, pc, window);
-        } while (SDL_PollEvent(&e) != 0);
+        } while (poll_event(e));
       }
       if (signals.raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
       const auto now = steady_clock::now();
@@ -184,7 +202,11 @@ std::unique_ptr<Host> make_sdl_host(const HostOptions& options, std::string& why
   }
   // Ctrl+C and SIGTERM are the host's to handle, as a stop of the machine.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  const bool started = [] {
+    SystemAllocations system;
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+  }();
+  if (!started) {
     why_not = SDL_GetError();
     SDL_Quit();
     return nullptr;
