@@ -33,13 +33,10 @@ TEST(FmDriverInstall, ItsSegmentIsReservedFromDos) {
   }
 }
 
-TEST(FmDriverFunctions, StatusAddressCallGivesThePreviousOne) {
+TEST(FmDriverFunctions, StatusAddressCallGivesTheAddressBack) {
+  // A caller that keeps DX:AX and registers them again names the same byte.
   DriverRig rig;
-  const machine::FarAddress first = rig.status_address();
-  machine::Registers r = rig.call(1, 0x1234, 0, 0x5000);
-  EXPECT_EQ(r.dx, first.segment);
-  EXPECT_EQ(r.ax, first.offset);
-  r = rig.call(1, first.offset, 0, first.segment);
+  const machine::Registers r = rig.call(1, 0x1234, 0, 0x5000);
   EXPECT_EQ(r.dx, 0x5000);
   EXPECT_EQ(r.ax, 0x1234);
 }

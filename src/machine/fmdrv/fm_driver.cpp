@@ -89,12 +89,9 @@ void FmDriver::call(Registers& r) {
   }
 }
 
-void FmDriver::set_status_address(Registers& r) {
-  const FarAddress previous = status_;
-  status_ = {r.dx, r.ax};
-  r.dx = previous.segment;
-  r.ax = previous.offset;
-}
+// DX:AX come back as they went: a caller that keeps them and registers them
+// again (as the show does after every song) names the same byte again.
+void FmDriver::set_status_address(Registers& r) { status_ = {r.dx, r.ax}; }
 
 void FmDriver::set_instruments(Registers& r) {
   sequencer_.set_instruments({r.dx, r.ax}, r.cx);
