@@ -6,10 +6,10 @@
 
 namespace demo {
 
-// A tambourine seen from above: a wooden ring with six pairs of jingles,
-// a skin in the middle. Around it colour 0, which the title screen fills
-// with its background; the holes in the jingles are colour 0 too, but
-// enclosed, so they stay dark.
+// A tambourine seen from above, touching the top and bottom edges: a
+// wooden ring with six jingles, a skin in the middle. Around it colour 0,
+// which the title screen fills with its background; the holes in the
+// jingles are colour 0 too, but enclosed, so they stay dark.
 gif87a::Picture title_picture() {
   constexpr int w = 180, h = 140;
   gif87a::Picture p = blank_picture(w, h);
@@ -18,7 +18,7 @@ gif87a::Picture title_picture() {
       {{0.35, 0.15, 0.05}, {0.75, 0.45, 0.2}, {0.8, 0.7, 0.5}, {1, 0.95, 0.8}, {0.5, 0.5, 0.55}, {0.95, 0.95, 1}},
       false);
   const double cx = w / 2.0, cy = h / 2.0;
-  const double outer = 66, inner = 54;
+  const double outer = 70.5, inner = 58;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double dx = x - cx, dy = y - cy;
@@ -33,7 +33,7 @@ gif87a::Picture title_picture() {
     }
   for (int j = 0; j < 6; ++j) {
     const double a = j * std::numbers::pi / 3.0 + 0.3;
-    const double jx = cx + 60 * std::cos(a), jy = cy + 60 * std::sin(a);
+    const double jx = cx + 64 * std::cos(a), jy = cy + 64 * std::sin(a);
     for (int y = -9; y <= 9; ++y)
       for (int x = -9; x <= 9; ++x) {
         const double r = std::sqrt(x * x + y * y);
