@@ -41,6 +41,10 @@ std::vector<float> resample(std::span<const std::int16_t> in, int from_rate, int
     }
   }
 
+  // The input with kHalfTaps zeros on each side, so no tap needs a bounds test.
+  std::vector<float> padded(in.size() + 2 * kHalfTaps, 0.0f);
+  for (std::size_t i = 0; i < in.size(); ++i) padded[i + kHalfTaps] = static_cast<float>(in[i]) / 32768.0f;
+
   const auto n_in = static_cast<std::int64_t>(in.size());
   const auto n_out = static_cast<std::int64_t>(std::ceil(static_cast<double>(n_in) / step));
   std::vector<float> out(static_cast<std::size_t>(n_out));
@@ -48,20 +52,19 @@ std::vector<float> resample(std::span<const std::int16_t> in, int from_rate, int
     // Exact position from integers so long texts do not drift.
     const std::int64_t num = n * from_rate;
     const std::int64_t base = num / to_rate;
-    const double frac = static_cast<double>(num % to_rate) / to_rate;
-    const double phase = frac * kPhases;
+    const double phase = static_cast<double>(num % to_rate) / to_rate * kPhases;
     const auto p = static_cast<int>(phase);
     const auto mix = static_cast<float>(phase - p);
     const float* lo = &table[static_cast<std::size_t>(p * kTaps)];
     const float* hi = lo + kTaps;
-    float acc = 0;
+    // Input sample base - kHalfTaps + 1 + j lies at padded index base + 1 + j.
+    const float* x = &padded[static_cast<std::size_t>(base + 1)];
+    float a = 0, b = 0;
     for (int j = 0; j < kTaps; ++j) {
-      const std::int64_t k = base - kHalfTaps + 1 + j;
-      if (k < 0 || k >= n_in) continue;
-      const float w = lo[j] + mix * (hi[j] - lo[j]);
-      acc += w * static_cast<float>(in[static_cast<std::size_t>(k)]);
+      a += lo[j] * x[j];
+      b += hi[j] * x[j];
     }
-    out[static_cast<std::size_t>(n)] = acc / 32768.0f;
+    out[static_cast<std::size_t>(n)] = a + mix * (b - a);
   }
   return out;
 }
