@@ -52,14 +52,14 @@ TEST(SongSequence, EveryLineLooksForTheDriverAndEndsWithTheRegistration) {
 
 TEST(SongSequence, RefusalsAreSpokenOnly) {
   SequenceFixture f;
-  f.folder().write("NOTCMF.CMF", "CT\x01\x02 this is not a song at all, but it is long enough");
+  f.folder().write("NOTASONG.CMF", "CT\x01\x02 this is not a song at all, but it is long enough");
   auto old = cmf::encode(simple_song("Old", "Someone"));
   old[4] = 0x00;
   old[5] = 0x01;  // version 1.0
   f.folder().write("OLDSONG.CMF", old);
-  f.folder().write("DIR.TXT", dir_txt({listing_line("NOTCMF"), listing_line("OLDSONG")}));
+  f.folder().write("DIR.TXT", dir_txt({listing_line("NOTASONG"), listing_line("OLDSONG")}));
   EXPECT_FALSE(f.run_sequence());
-  EXPECT_THAT(f.talker().spoken(), ElementsAre("notcmf can not be played because it is not a CMF music file",
+  EXPECT_THAT(f.talker().spoken(), ElementsAre("notasong can not be played because it is not a CMF music file",
                                                "oldsong can not be played, it's the old format CMF file"));
   EXPECT_TRUE(f.machine().trace("print").empty());
   EXPECT_TRUE(f.machine().trace("draw_text").empty());
