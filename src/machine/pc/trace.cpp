@@ -47,23 +47,28 @@ static std::string json_number(double v) {
 
 void Trace::event(std::string_view ev, std::initializer_list<Field> fields) {
   if (!enabled()) return;
-  std::string line =
-      "{\"t\":" + json_number(std::round(ticks_to_seconds(clock_()) * 1e6) / 1e6) + ",\"ev\":" + json_string(ev);
+  // Built by appending: GCC 12 warns falsely about chains of string +.
+  std::string line = "{\"t\":";
+  line.append(json_number(std::round(ticks_to_seconds(clock_()) * 1e6) / 1e6));
+  line.append(",\"ev\":");
+  line.append(json_string(ev));
   for (const Field& f : fields) {
-    line += "," + json_string(f.key) + ":";
+    line.push_back(',');
+    line.append(json_string(f.key));
+    line.push_back(':');
     switch (f.kind) {
       case Field::Kind::text:
-        line += json_string(f.text);
+        line.append(json_string(f.text));
         break;
       case Field::Kind::number:
-        line += json_number(f.number);
+        line.append(json_number(f.number));
         break;
       case Field::Kind::boolean:
-        line += f.boolean ? "true" : "false";
+        line.append(f.boolean ? "true" : "false");
         break;
     }
   }
-  line += "}";
+  line.push_back('}');
   std::lock_guard lock(mutex_);
   if (out_) {
     *out_ << line << '\n';
