@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static testing_support::MachineFixture* m = [] {
     auto* fixture = new testing_support::MachineFixture();
-    fixture->pc();
+    // The trace would grow with every run.
+    fixture->pc().trace().keep_in_memory(false);
     return fixture;
   }();
   m->folder().write("GIF.TXT", bytes);

@@ -1,0 +1,157 @@
+// The resident FM driver on arbitrary songs: an instrument table and a music
+// block from the input are placed in machine memory and handed to the real
+// driver through its vector (reset, clock, instruments, play), then machine
+// time passes, unheard, for a bounded number of the driver's timer ticks.
+//
+// Input: flags, divisor (2 bytes), instrument count (2 bytes), the number of
+// 16-byte instrument records that follow (1 byte), the records, the music.
+// Flags: bit 0 pauses half way and resumes; bit 1 puts the music at the very
+// end of its segment, else right after the instruments.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "machine/pc/pc.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+constexpr std::uint8_t kVector = 0x80;
+constexpr std::uint32_t kBlock = 0x10000;
+constexpr std::uint16_t kDone = 0;
+constexpr std::uint16_t kNothingToDo = 1;
+constexpr int kSteps = 16;
+
+class CaptureSink : public machine::SoundSink {
+ public:
+  void write(std::span<const float> mono) override { samples.insert(samples.end(), mono.begin(), mono.end()); }
+  std::vector<float> samples;
+};
+
+struct Rig {
+  testing_support::MachineFixture machine{[] {
+    testing_support::MachineSpec spec;
+    spec.fm_driver = true;
+    spec.settings.fm_driver_vector = kVector;
+    return spec;
+  }()};
+  std::uint16_t song = 0;
+  machine::FarAddress status{};
+  // What the song block holds: the last run's bytes (the driver never
+  // writes there, which every run checks).
+  std::vector<std::uint8_t> image = std::vector<std::uint8_t>(kBlock, 0);
+
+  Rig() {
+    auto& pc = machine.pc();
+    pc.trace().keep_in_memory(false);  // it would grow with every run
+    song = pc.dos().memory().allocate(kBlock / 16).value();
+    status = {pc.dos().memory().allocate(1).value(), 0};
+    call(1, status.offset, 0, status.segment);
+  }
+
+  machine::Registers call(std::uint16_t fn, std::uint16_t ax = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+    machine::Registers r;
+    r.bx = fn;
+    r.ax = ax;
+    r.cx = cx;
+    r.dx = dx;
+    machine.pc().interrupt(kVector, r);
+    return r;
+  }
+  std::uint8_t status_byte() { return machine.pc().memory().atomic_byte(status).load(); }
+  std::vector<std::uint8_t> block() {
+    std::vector<std::uint8_t> bytes(kBlock);
+    machine.pc().memory().read_block(machine::FarAddress{song, 0}.linear(), bytes);
+    return bytes;
+  }
+};
+
+Rig& rig_once() {
+  static Rig* rig = new Rig();
+  return *rig;
+}
+
+std::uint16_t word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 6) return 0;
+  const std::uint8_t flags = data[0];
+  const std::uint16_t divisor = word(data + 1);
+  const std::uint16_t instrument_count = word(data + 3);
+  const std::size_t records = std::min<std::size_t>(data[5], (size - 6) / 16);
+  const std::uint8_t* instruments = data + 6;
+  const std::uint8_t* music = instruments + 16 * records;
+  const std::size_t music_size = std::min<std::size_t>(size - 6 - 16 * records, kBlock - 16 * records);
+
+  Rig& rig = rig_once();
+  auto& pc = rig.machine.pc();
+  auto& memory = pc.memory();
+  // Every run starts from the same memory, so that a finding repeats: the
+  // block is all zero but for this input's bytes.
+  std::vector<std::uint8_t> image(kBlock, 0);
+  std::copy_n(instruments, 16 * records, image.begin());
+  const auto music_offset = static_cast<std::uint16_t>((flags & 2) != 0 ? kBlock - music_size : 16 * records);
+  std::copy_n(music, music_size, image.begin() + music_offset);
+  constexpr std::uint32_t kChunk = 256;
+  for (std::uint32_t at = 0; at < kBlock; at += kChunk) {
+    if (std::memcmp(image.data() + at, rig.image.data() + at, kChunk) == 0) continue;
+    memory.write_block(machine::FarAddress{rig.song, static_cast<std::uint16_t>(at)}.linear(),
+                       std::span(image).subspan(at, kChunk));
+  }
+  rig.image = image;
+
+  rig.call(8);
+  if (rig.status_byte() != 0) __builtin_trap();
+  rig.call(4, divisor);
+  rig.call(2, 0, instrument_count, rig.song);
+  rig.call(6, music_offset, 0, rig.song);
+
+  // A bounded number of timer ticks, and never more than four seconds.
+  const machine::Ticks period = divisor == 0 ? 65'536 : divisor;
+  const machine::Ticks span = std::min<machine::Ticks>(3000 * period, 4 * machine::kTicksPerSecond);
+  const machine::Ticks step = std::max<machine::Ticks>(span / kSteps, 1);
+  for (int s = 0; s < kSteps; ++s) {
+    // The status is 0 or 1, or a marker's value: a data byte.
+    if (rig.status_byte() >= 0x80) __builtin_trap();
+    if ((flags & 1) != 0 && s == kSteps / 2) {
+      const bool was_playing = rig.call(9).ax == kDone;
+      const std::uint8_t held = rig.status_byte();
+      pc.let_time_pass(step);
+      // Paused music takes no step: the status holds.
+      if (was_playing && rig.status_byte() != held) __builtin_trap();
+      rig.call(10);
+    }
+    pc.let_time_pass(step);
+  }
+
+  // Music that has ended by itself has left the status at 0.
+  const std::uint8_t last = rig.status_byte();
+  const std::uint16_t stopped = rig.call(7).ax;
+  if (stopped != kDone && stopped != kNothingToDo) __builtin_trap();
+  if (stopped == kNothingToDo && last != 0) __builtin_trap();
+  if (rig.status_byte() != 0) __builtin_trap();
+
+  // After the stop no timer step runs and the chip falls silent at once. The
+  // chip only moves on while somebody listens, so listen to all of it.
+  CaptureSink sink;
+  pc.timeline().set_sink(&sink);
+  pc.let_time_pass(machine::milliseconds(80));
+  pc.timeline().set_sink(nullptr);
+  if (rig.status_byte() != 0) __builtin_trap();
+  const std::size_t settled = sink.samples.size() / 2;
+  for (std::size_t i = 0; i < sink.samples.size(); ++i) {
+    const float v = sink.samples[i];
+    if (!std::isfinite(v) || (i >= settled && std::fabs(v) > 1e-3f)) __builtin_trap();
+  }
+
+  // The driver never writes into the song.
+  const std::vector<std::uint8_t> after = rig.block();
+  if (std::memcmp(after.data(), rig.image.data(), kBlock) != 0) __builtin_trap();
+  return 0;
+}

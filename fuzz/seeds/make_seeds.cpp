@@ -1,0 +1,159 @@
+// Writes the seed corpora of the fuzz targets, made with our own fixture
+// writers: fuzz_seeds DIR writes DIR/gif/, DIR/fm_sequencer/, DIR/song_line/.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cmf/cmf_writer.h"
+#include "gif87a/gif87a.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+void write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+gif87a::Picture picture(int w, int h, int bits) {
+  gif87a::Picture p;
+  p.width = w;
+  p.height = h;
+  p.colour_bits = bits;
+  for (int i = 0; i < (1 << bits); ++i) {
+    p.palette.push_back(static_cast<std::uint8_t>(i * 37));
+    p.palette.push_back(static_cast<std::uint8_t>(255 - i * 11));
+    p.palette.push_back(static_cast<std::uint8_t>(i * 5));
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) p.pixels.push_back(static_cast<std::uint8_t>((x + 3 * y) % (1 << bits)));
+  }
+  return p;
+}
+
+Bytes with_origin(std::uint8_t origin, const Bytes& gif) {
+  Bytes out{origin};
+  out.insert(out.end(), gif.begin(), gif.end());
+  return out;
+}
+
+void gif_seeds(const fs::path& dir) {
+  const Bytes small = gif87a::encode(picture(8, 8, 2));
+  write(dir, "small", with_origin(0, small));
+  write(dir, "six_colour_bits", with_origin(1, gif87a::encode(picture(33, 7, 6))));
+  write(dir, "wide_off_screen", with_origin(3, gif87a::encode(picture(40, 3, 8))));
+  auto interlaced = picture(4, 9, 1);
+  interlaced.interlaced = true;
+  write(dir, "interlaced", with_origin(0, gif87a::encode(interlaced)));
+  auto local = picture(5, 5, 3);
+  local.local_map = true;
+  write(dir, "local_map", with_origin(0, gif87a::encode(local)));
+  write(dir, "gif89a", with_origin(0, gif87a::with_version(small, "GIF89a")));
+  write(dir, "cut_short", with_origin(2, Bytes(small.begin(), small.begin() + static_cast<long>(small.size() / 2))));
+}
+
+// The fm_sequencer input: flags, divisor, instrument count, records, music.
+Bytes driver_input(std::uint8_t flags, std::uint16_t divisor, const std::vector<cmf::Instrument>& instruments,
+                   const Bytes& music) {
+  const auto count = static_cast<std::uint16_t>(instruments.size());
+  Bytes out{flags,
+            static_cast<std::uint8_t>(divisor & 0xFF),
+            static_cast<std::uint8_t>(divisor >> 8),
+            static_cast<std::uint8_t>(count & 0xFF),
+            static_cast<std::uint8_t>(count >> 8),
+            static_cast<std::uint8_t>(instruments.size())};
+  for (const auto& i : instruments) out.insert(out.end(), i.bytes.begin(), i.bytes.end());
+  out.insert(out.end(), music.begin(), music.end());
+  return out;
+}
+
+cmf::Instrument organ() {
+  cmf::Operators op;
+  op.mod_20 = 0x21;
+  op.car_23 = 0x21;
+  op.mod_40 = 0x10;
+  op.mod_60 = 0xF2;
+  op.car_63 = 0xF2;
+  op.mod_80 = 0x44;
+  op.car_83 = 0x44;
+  op.c0 = 0x06;
+  return cmf::make_instrument(op);
+}
+
+Bytes tune() {
+  cmf::MusicBuilder m;
+  m.program(0, 0, 0).note_on(0, 0, 60, 100).note_on(0, 1, 64, 90).note_off(24, 0, 60).note_on(0, 0, 67, 100);
+  m.pitch_bend(6, 0, 0x2400).note_off(18, 0, 67).note_off(0, 1, 64).end(4);
+  return m.bytes();
+}
+
+Bytes drums() {
+  cmf::MusicBuilder m;
+  m.rhythm(0, true).note_on(0, 11, 36, 120).note_on(0, 12, 38, 100).note_on(6, 15, 42, 90);
+  m.note_off(6, 11, 36).note_off(0, 12, 38).note_off(0, 15, 42).rhythm(0, false).end(0);
+  return m.bytes();
+}
+
+Bytes controls() {
+  cmf::MusicBuilder m;
+  m.marker(0, 7).controller(0, 2, 0x68, 64).note_on(1, 2, 50, 80).controller(2, 2, 0x69, 32);
+  m.raw({0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7});  // a system-exclusive message
+  m.raw({0x00, 0xFF, 0x01, 0x02, 'h', 'i'});    // a text meta event
+  m.raw({0x05, 0x30, 0x00});                    // running status
+  m.marker(0, 0).end(3);
+  return m.bytes();
+}
+
+void driver_seeds(const fs::path& dir) {
+  write(dir, "tune", driver_input(0, 12429, {organ()}, tune()));
+  write(dir, "tune_paused", driver_input(1, 12429, {organ(), organ()}, tune()));
+  write(dir, "drums_at_segment_end", driver_input(2, 2000, {organ()}, drums()));
+  write(dir, "controls", driver_input(0, 600, {}, controls()));
+  write(dir, "no_end_event", driver_input(0, 1, {organ()}, {0x00, 0xC0, 0x00, 0x00, 0x90, 0x40, 0x40, 0x10}));
+}
+
+cmf::Song song(const Bytes& music) {
+  cmf::Song s;
+  s.instruments = {organ()};
+  s.music = music;
+  s.ticks_per_second = 240;
+  return s;
+}
+
+void song_seeds(const fs::path& dir) {
+  auto plain = song(tune());
+  write(dir, "plain", cmf::encode(plain));
+  auto titled = song(tune());
+  titled.title = "A_Song";
+  titled.composer = "Somebody";
+  titled.odd_instrument_offset = true;
+  write(dir, "titled_odd", cmf::encode(titled));
+  auto old = song(drums());
+  old.version = 0x0100;
+  write(dir, "old_version", cmf::encode(old));
+  auto slow = song(controls());
+  slow.ticks_per_second = 0;
+  write(dir, "clock_zero", cmf::encode(slow));
+  const Bytes head = cmf::encode(plain);
+  write(dir, "header_alone", Bytes(head.begin(), head.begin() + static_cast<long>(cmf::header_size)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+  gif_seeds(root / "gif");
+  driver_seeds(root / "fm_sequencer");
+  song_seeds(root / "song_line");
+  return 0;
+}
