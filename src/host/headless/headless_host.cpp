@@ -17,30 +17,17 @@ class HeadlessHost : public Host {
     static machine::ImmediatePacer immediate;  // keeps no state
     if (!options_.record_dir) {
       pc.timeline().set_pacer(&immediate);
-      return run_program(pc, program);
+      return run_until_end(pc, program);
     }
     RecordingSession recording(pc, *options_.record_dir);
     pc.timeline().set_pacer(&recording);
-    const machine::ExitStatus status = run_program(pc, program);
+    const machine::ExitStatus status = run_until_end(pc, program);
     recording.finish();
     pc.timeline().set_pacer(&immediate);
     return status;
   }
 
  private:
-  static machine::ExitStatus run_program(machine::Pc& pc, const std::function<void()>& program) {
-    try {
-      program();
-      // A program that returns without terminating ends as DOS would end it.
-      pc.end(machine::ExitStatus::normal, "program returned");
-    } catch (const machine::MachineEnd& end) {
-      return end.status();
-    } catch (const machine::MachineFault& fault) {
-      std::fprintf(stderr, "tambrix: machine fault: %s\n", fault.what());
-      return machine::ExitStatus::fatal;
-    }
-  }
-
   HostOptions options_;
 };
 

@@ -31,4 +31,9 @@ class Host {
 
 std::unique_ptr<Host> make_headless_host(const HostOptions& options);
 
+// Runs the program on this thread until the machine ends, and gives the
+// status of that end. A program that returns ends as DOS would end it; a
+// fault of the machine is reported on standard error and ends with status 1.
+machine::ExitStatus run_until_end(machine::Pc& pc, const std::function<void()>& program);
+
 }  // namespace host

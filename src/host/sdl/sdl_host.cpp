@@ -41,7 +41,7 @@ class ProgramThread {
  public:
   ProgramThread(machine::Pc& pc, const std::function<void()>& program, Uint32 wake_event)
       : thread_([this, &pc, &program, wake_event] {
-          status_ = run(pc, program);
+          status_ = run_until_end(pc, program);
           done_.store(true);
           SDL_Event e{};
           e.type = wake_event;
@@ -60,20 +60,6 @@ class ProgramThread {
   machine::ExitStatus status() const { return status_; }
 
  private:
-  static machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) {
-    try {
-      program();
-      pc.end(machine::ExitStatus::normal, "program returned");
-    } catch (const machine::MachineEnd& end) {
-      return end.status();
-    } catch (const machine::MachineFault& fault) {
-      std::fprintf(stderr, "tambrix: machine fault: %s\n", fault.what());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "tambrix: %s\n", e.what());
-    }
-    return machine::ExitStatus::fatal;
-  }
-
   machine::ExitStatus status_ = machine::ExitStatus::fatal;
   std::atomic<bool> done_{false};
   std::thread thread_;
