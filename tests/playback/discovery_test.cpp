@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "playback/recording_fm_driver.h"
+#include "support/recording_fm_driver.h"
 #include "program/drivers/fm_driver.h"
 #include "support/machine_fixture.h"
 
-using playback_testing::RecordingFmDriver;
+using testing_support::RecordingFmDriver;
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include "machine/pc/pc.h"
 #include "machine/runtime/runtime.h"
-#include "playback/recording_fm_driver.h"
+#include "support/recording_fm_driver.h"
 #include "playback/song_in_buffer.h"
 #include "program/drivers/fm_driver.h"
 #include "program/music/playback.h"
 #include "program/show/show_state.h"
 #include "support/machine_fixture.h"
 
-using playback_testing::RecordingFmDriver;
+using testing_support::RecordingFmDriver;
 using playback_testing::SongLayout;
 
 namespace {

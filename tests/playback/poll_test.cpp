@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "playback/recording_fm_driver.h"
+#include "support/recording_fm_driver.h"
 #include "program/drivers/fm_driver.h"
 #include "support/machine_fixture.h"
 
@@ -16,7 +16,7 @@ class FmPollStatus : public ::testing::TestWithParam<PollCase> {};
 
 TEST_P(FmPollStatus, TestAndReplace) {
   testing_support::MachineFixture m;
-  playback_testing::RecordingFmDriver d(m.pc(), 0x80, 0x9000);
+  testing_support::RecordingFmDriver d(m.pc(), 0x80, 0x9000);
   m.run([&] {
     fm_find_driver();
     auto byte = m.pc().memory().atomic_byte(d.status_address());
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, FmPollStatus,
 
 TEST(FmPollStatus, InterruptFlagComesBackAsItWas) {
   testing_support::MachineFixture m;
-  playback_testing::RecordingFmDriver d(m.pc(), 0x80, 0x9000);
+  testing_support::RecordingFmDriver d(m.pc(), 0x80, 0x9000);
   m.run([&] {
     fm_find_driver();
     m.pc().memory().atomic_byte(d.status_address()).store(5);
@@ -48,7 +48,7 @@ TEST(FmPollStatus, InterruptFlagComesBackAsItWas) {
 
 TEST(FmPollStatus, MakesNoDriverCall) {
   testing_support::MachineFixture m;
-  playback_testing::RecordingFmDriver d(m.pc(), 0x80, 0x9000);
+  testing_support::RecordingFmDriver d(m.pc(), 0x80, 0x9000);
   m.run([&] {
     fm_find_driver();
     const auto calls = d.calls().size();

@@ -7,7 +7,10 @@
 namespace sequence_testing {
 
 SequenceFixture::SequenceFixture(bool fm_driver) {
-  if (fm_driver) fm_ = std::make_unique<testing_support::FakeFmDriver>(m_.pc(), 0x80);
+  if (fm_driver) {
+    fm_ = std::make_unique<testing_support::RecordingFmDriver>(m_.pc(), 0x80, 0x9100);
+    fm_->set_song_ms(0);
+  }
   talker_ = std::make_unique<testing_support::FakeTalker>(m_.pc());
 }
 

@@ -7,6 +7,7 @@
 #include "cmf/cmf_writer.h"
 #include "support/fake_drivers.h"
 #include "support/machine_fixture.h"
+#include "support/recording_fm_driver.h"
 
 namespace sequence_testing {
 
@@ -18,7 +19,7 @@ class SequenceFixture {
 
   testing_support::MachineFixture& machine() { return m_; }
   testing_support::TempFolder& folder() { return m_.folder(); }
-  testing_support::FakeFmDriver* fm() { return fm_.get(); }
+  testing_support::RecordingFmDriver* fm() { return fm_.get(); }
   testing_support::FakeTalker& talker() { return *talker_; }
 
   // Runs the sequence over DIR.TXT; gives the end when the program ended.
@@ -26,7 +27,7 @@ class SequenceFixture {
 
  private:
   testing_support::MachineFixture m_;
-  std::unique_ptr<testing_support::FakeFmDriver> fm_;
+  std::unique_ptr<testing_support::RecordingFmDriver> fm_;
   std::unique_ptr<testing_support::FakeTalker> talker_;
 };
 

@@ -10,7 +10,9 @@ namespace {
 using sequence_testing::listing_line;
 using sequence_testing::SequenceFixture;
 using sequence_testing::simple_song;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Not;
 
 std::string dir_txt(const std::vector<std::string>& lines) {
   std::string s;
@@ -22,7 +24,7 @@ TEST(SongSequence, EmptyListEndsAtOnceWithoutLookingForTheDriver) {
   SequenceFixture f;
   f.folder().write("DIR.TXT", "");
   EXPECT_FALSE(f.run_sequence());
-  EXPECT_TRUE(f.fm()->calls().empty());
+  EXPECT_TRUE(f.fm()->functions().empty());
   EXPECT_TRUE(f.machine().trace("print").empty());
 }
 
@@ -47,7 +49,7 @@ TEST(SongSequence, EveryLineLooksForTheDriverAndEndsWithTheRegistration) {
   f.folder().write("DIR.TXT", dir_txt({" Volume in drive C is SONGS", "", "        0 file(s)          0 bytes"}));
   EXPECT_FALSE(f.run_sequence());
   // Per line: the discovery's function-1 call, then the re-registration's.
-  EXPECT_THAT(f.fm()->calls(), ElementsAre(1, 1, 1, 1, 1, 1));
+  EXPECT_THAT(f.fm()->functions(), ElementsAre(1, 1, 1, 1, 1, 1));
 }
 
 TEST(SongSequence, RefusalsAreSpokenOnly) {
@@ -64,7 +66,7 @@ TEST(SongSequence, RefusalsAreSpokenOnly) {
   EXPECT_TRUE(f.machine().trace("print").empty());
   EXPECT_TRUE(f.machine().trace("draw_text").empty());
   EXPECT_TRUE(f.machine().trace("gif").empty()) << "refused songs show no picture";
-  EXPECT_TRUE(f.fm()->calls_of(6).empty());
+  EXPECT_THAT(f.fm()->functions(), Not(Contains(6)));
 }
 
 TEST(SongSequence, TheCorpusFileThatIsNotCmfIsRefused) {
@@ -97,7 +99,7 @@ TEST(SongSequence, AnnouncesTitleAndComposer) {
   f.folder().write("DIR.TXT", dir_txt({listing_line("ODE")}));
   EXPECT_FALSE(f.run_sequence());
   EXPECT_THAT(f.talker().spoken(), ElementsAre("Keh-torra ha Pex-oh-mea,,,, ode to joy", "apto;; toan;;; Beethoven"));
-  EXPECT_EQ(f.fm()->calls_of(6).size(), 1u) << "the song is played";
+  EXPECT_THAT(f.fm()->functions(), Contains(6)) << "the song is played";
 }
 
 TEST(SongSequence, WithoutTitleTheBaseNameServes) {

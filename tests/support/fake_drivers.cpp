@@ -2,48 +2,6 @@
 
 namespace testing_support {
 
-FakeFmDriver::FakeFmDriver(machine::Pc& pc, std::uint8_t vector, std::uint16_t segment, bool good_signature) : pc_(pc) {
-  const std::string signature = good_signature ? std::string("FMDRV\0", 6) : std::string("FMDRV\1", 6);
-  pc.memory().write_string({segment, 0x0103}, signature);
-  const machine::FarAddress code{segment, 0x0200};
-  pc.place_routine(code, [this](machine::Registers& r) {
-    calls_.push_back(r.bx);
-    switch (r.bx) {
-      case 1: {
-        const machine::FarAddress previous = status_;
-        status_ = {r.dx, r.ax};
-        r.dx = previous.segment;
-        r.ax = previous.offset;
-        break;
-      }
-      case 6:
-        pc_.memory().atomic_byte(status_).store(1);
-        song_end_ = pc_.timeline().now() + machine::milliseconds(song_ms_);
-        break;
-      case 7:
-        pc_.memory().atomic_byte(status_).store(0);
-        break;
-      default:
-        break;
-    }
-  });
-  pc.timeline().on_advance([this](machine::Ticks now) {
-    if (song_end_ >= 0 && now >= song_end_) {
-      pc_.memory().atomic_byte(status_).store(0);
-      song_end_ = -1;
-    }
-  });
-  pc.set_vector(vector, code);
-}
-
-std::vector<std::uint16_t> FakeFmDriver::calls_of(std::uint16_t fn) const {
-  std::vector<std::uint16_t> out;
-  for (auto c : calls_) {
-    if (c == fn) out.push_back(c);
-  }
-  return out;
-}
-
 FakeTalker::FakeTalker(machine::Pc& pc, std::uint16_t segment) {
   const machine::FarAddress block{segment, 0x0000};
   const machine::FarAddress entry{segment, 0x0400};

@@ -1,8 +1,8 @@
-#include "playback/recording_fm_driver.h"
+#include "support/recording_fm_driver.h"
 
 #include <algorithm>
 
-namespace playback_testing {
+namespace testing_support {
 
 RecordingFmDriver::RecordingFmDriver(machine::Pc& pc, std::uint8_t vector, std::uint16_t segment, std::string signature)
     : pc_(pc) {
@@ -50,4 +50,4 @@ std::vector<std::uint16_t> RecordingFmDriver::functions_after_play() const {
   return {play + 1, all.end()};
 }
 
-}  // namespace playback_testing
+}  // namespace testing_support

@@ -6,7 +6,7 @@
 
 #include "machine/pc/pc.h"
 
-namespace playback_testing {
+namespace testing_support {
 
 // A stand-in FM driver that keeps every call's registers. Its "song" lasts
 // song_ms of machine time from function 6; function 7 ends it. Function 1
@@ -37,4 +37,4 @@ class RecordingFmDriver {
   machine::Ticks song_end_ = -1;
 };
 
-}  // namespace playback_testing
+}  // namespace testing_support
