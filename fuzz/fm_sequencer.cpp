@@ -6,7 +6,10 @@
 // Input: flags, divisor (2 bytes), instrument count (2 bytes), the number of
 // 16-byte instrument records that follow (1 byte), the records, the music.
 // Flags: bit 0 pauses half way and resumes; bit 1 puts the music at the very
-// end of its segment, else right after the instruments.
+// end of its segment, else right after the instruments; bit 2 listens to the
+// chip all along, for a shorter stretch, and checks that the stop silences it.
+// (Unheard, the chip does not move on: its register writes wait for the
+// first sample somebody hears, so silence can only be judged when heard.)
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -106,15 +109,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   rig.image = image;
 
+  const bool listen = (flags & 4) != 0;
+  CaptureSink sink;
+  if (listen) pc.timeline().set_sink(&sink);
   rig.call(8);
   if (rig.status_byte() != 0) __builtin_trap();
   rig.call(4, divisor);
   rig.call(2, 0, instrument_count, rig.song);
   rig.call(6, music_offset, 0, rig.song);
 
-  // A bounded number of timer ticks, and never more than four seconds.
+  // A bounded number of timer ticks, and never more than four seconds (a
+  // third of a second when every sample is made).
   const machine::Ticks period = divisor == 0 ? 65'536 : divisor;
-  const machine::Ticks span = std::min<machine::Ticks>(3000 * period, 4 * machine::kTicksPerSecond);
+  const machine::Ticks span =
+      std::min<machine::Ticks>(3000 * period, listen ? machine::milliseconds(330) : 4 * machine::kTicksPerSecond);
   const machine::Ticks step = std::max<machine::Ticks>(span / kSteps, 1);
   for (int s = 0; s < kSteps; ++s) {
     // The status is 0 or 1, or a marker's value: a data byte.
@@ -137,17 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (stopped == kNothingToDo && last != 0) __builtin_trap();
   if (rig.status_byte() != 0) __builtin_trap();
 
-  // After the stop no timer step runs and the chip falls silent at once. The
-  // chip only moves on while somebody listens, so listen to all of it.
-  CaptureSink sink;
-  pc.timeline().set_sink(&sink);
-  pc.let_time_pass(machine::milliseconds(80));
-  pc.timeline().set_sink(nullptr);
+  // After the stop no timer step runs, and a chip that was heard all along
+  // falls silent at once.
+  pc.let_time_pass(machine::milliseconds(40));
   if (rig.status_byte() != 0) __builtin_trap();
-  const std::size_t settled = sink.samples.size() / 2;
-  for (std::size_t i = 0; i < sink.samples.size(); ++i) {
-    const float v = sink.samples[i];
-    if (!std::isfinite(v) || (i >= settled && std::fabs(v) > 1e-3f)) __builtin_trap();
+  if (listen) {
+    const std::size_t stop_at = sink.samples.size() - static_cast<std::size_t>(machine::kMixRate / 25);
+    const std::size_t settled = stop_at + static_cast<std::size_t>(machine::kMixRate / 50);
+    for (std::size_t i = 0; i < sink.samples.size(); ++i) {
+      const float v = sink.samples[i];
+      if (!std::isfinite(v) || (i >= settled && std::fabs(v) > 1e-3f)) __builtin_trap();
+    }
+    pc.timeline().set_sink(nullptr);
   }
 
   // The driver never writes into the song.

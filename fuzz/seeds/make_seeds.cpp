@@ -112,6 +112,8 @@ Bytes controls() {
 
 void driver_seeds(const fs::path& dir) {
   write(dir, "tune", driver_input(0, 12429, {organ()}, tune()));
+  write(dir, "tune_heard", driver_input(4, 1200, {organ()}, tune()));
+  write(dir, "drums_heard", driver_input(4 | 2, 1000, {organ(), organ()}, drums()));
   write(dir, "tune_paused", driver_input(1, 12429, {organ(), organ()}, tune()));
   write(dir, "drums_at_segment_end", driver_input(2, 2000, {organ()}, drums()));
   write(dir, "controls", driver_input(0, 600, {}, controls()));
