@@ -146,15 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rig.status_byte() != 0) __builtin_trap();
 
   // After the stop no timer step runs, and a chip that was heard all along
-  // falls silent at once.
-  pc.let_time_pass(machine::milliseconds(40));
+  // falls silent. The emulator queues register writes that come faster than
+  // it takes them (two samples each, at most 1,024 waiting), so the stop's
+  // own writes may wait behind up to some 41 ms of earlier ones.
+  constexpr machine::Ticks kAfterStop = machine::milliseconds(100);
+  constexpr std::size_t kQueueSamples = 2 * 1024 + machine::kMixRate / 100;
+  pc.let_time_pass(kAfterStop);
   if (rig.status_byte() != 0) __builtin_trap();
   if (listen) {
-    const std::size_t stop_at = sink.samples.size() - static_cast<std::size_t>(machine::kMixRate / 25);
-    const std::size_t settled = stop_at + static_cast<std::size_t>(machine::kMixRate / 50);
+    const std::size_t stop_at = sink.samples.size() - static_cast<std::size_t>(machine::sample_at_tick(kAfterStop));
     for (std::size_t i = 0; i < sink.samples.size(); ++i) {
       const float v = sink.samples[i];
-      if (!std::isfinite(v) || (i >= settled && std::fabs(v) > 1e-3f)) __builtin_trap();
+      if (!std::isfinite(v) || (i >= stop_at + kQueueSamples && std::fabs(v) > 1e-3f)) __builtin_trap();
     }
     pc.timeline().set_sink(nullptr);
   }
