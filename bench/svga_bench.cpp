@@ -74,10 +74,12 @@ BENCHMARK(BM_GifDecodeAndDraw640x480)->Unit(benchmark::kMillisecond);
 
 void BM_FillWholeScreen(benchmark::State& state) {
   Machine m;
+  // Each fill turns the whole screen from one colour to the next, round all 256.
   int colour = 0;
   for (auto _ : state) {
-    m.svga->fill_area(320, 240, colour, colour + 1);
-    colour = (colour + 1) % 255;
+    const int next = (colour + 1) % 256;
+    m.svga->fill_area(320, 240, colour, next);
+    colour = next;
   }
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
