@@ -1,0 +1,249 @@
+// The window host ended while a song plays: by the window's close, by SIGINT
+// and by SIGTERM. Each time the process is gone soon after (sound device,
+// program thread and all), with exit status 0 and the reason in its trace,
+// and the terminal it ran on is as it was. The time each end took is
+// recorded (scripts/valgrind reports it against its target); the bound
+// here only guards against a hang.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cmf/cmf_writer.h"
+#include "gif87a/gif87a.h"
+#include "host/x_display.h"
+#include "support/temp_folder.h"
+#include "support/trace_reader.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+using testing_support::TempFolder;
+
+// A show whose one song holds a note for a minute.
+void write_long_show(const TempFolder& show) {
+  gif87a::Picture p;
+  p.width = 32;
+  p.height = 32;
+  p.colour_bits = 1;
+  p.palette = {0, 0, 0, 255, 255, 255};
+  p.pixels.assign(32 * 32, 1);
+  show.write("PLAY.IMG", gif87a::encode(p));
+  show.write("PIC.GIF", gif87a::encode(p));
+  cmf::Song song;
+  song.ticks_per_second = 96;
+  cmf::Operators op;
+  op.mod_20 = op.car_23 = 0x21;
+  op.mod_60 = op.car_63 = 0xF0;
+  op.mod_80 = op.car_83 = 0x04;
+  song.instruments = {cmf::make_instrument(op)};
+  cmf::MusicBuilder m;
+  m.program(0, 0, 0).note_on(0, 0, 57, 100).note_off(96 * 60, 0, 57).end(0);
+  song.music = m.bytes();
+  show.write("LONG.CMF", cmf::encode(song));
+  show.write("GIF.TXT", std::string("PIC      GIF       123 01-02-93  10:20a\r\n"));
+  show.write("DIR.TXT", std::string("LONG     CMF      2048 01-02-93  10:20a\r\n"));
+}
+
+// A pseudo-terminal for the show's standard input, as a user's shell gives it.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* name = ptsname(master_);
+    if (name != nullptr) slave_name_ = name;
+    slave_ = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+  }
+  ~Terminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool ok() const { return slave_ >= 0; }
+  const std::string& name() const { return slave_name_; }
+  std::optional<termios> settings() const {
+    termios t{};
+    if (tcgetattr(slave_, &t) != 0) return std::nullopt;
+    return t;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::string slave_name_;
+};
+
+bool same(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+class ShowProcess {
+ public:
+  ShowProcess(const std::vector<std::string>& args, const Terminal& terminal, const fs::path& log) {
+    std::vector<std::string> argv_s = {TAMBRIX_BINARY};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, terminal.name().c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ShowProcess() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ShowProcess(const ShowProcess&) = delete;
+  ShowProcess& operator=(const ShowProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running() { return pid_ > 0 && !poll(); }
+  // The exit status and how long it took to come, once it came within `seconds`.
+  std::optional<int> wait(double seconds, double& took) {
+    const auto start = steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (!poll() && steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    took = std::chrono::duration<double>(steady_clock::now() - start).count();
+    return status_;
+  }
+
+ private:
+  std::optional<int> poll() {
+    if (status_ || pid_ <= 0) return status_;
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return status_;
+  }
+
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+bool song_started(const fs::path& trace) {
+  for (const auto& e : testing_support::events_of(testing_support::read_trace_file(trace.string()), "fm")) {
+    if (e["fn"] == "6") return true;
+  }
+  return false;
+}
+
+std::string exit_reason(const fs::path& trace) {
+  const auto exits = testing_support::events_of(testing_support::read_trace_file(trace.string()), "exit");
+  return exits.empty() ? "" : exits.back()["reason"];
+}
+
+enum class Ending { window_close, sigint, sigterm };
+
+struct EndCase {
+  Ending how;
+  const char* name;
+  const char* reason;
+};
+
+class WindowEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!host_tests::have_program("xdotool")) GTEST_SKIP() << "needs xdotool";
+    display_ = std::make_unique<host_tests::XvfbDisplay>();
+    if (!display_->ok()) GTEST_SKIP() << "needs Xvfb";
+    if (!terminal_.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    env_ = std::make_unique<host_tests::ScopedEnv>("DISPLAY", display_->name());
+    // SDL's file device takes the sound at the pace of a real one.
+    audio_ = std::make_unique<host_tests::ScopedEnv>("SDL_AUDIODRIVER", "disk");
+    audio_file_ = std::make_unique<host_tests::ScopedEnv>("SDL_DISKAUDIOFILE", (out_.path() / "sound.raw").string());
+    write_long_show(show_);
+  }
+
+  std::unique_ptr<host_tests::XvfbDisplay> display_;
+  std::unique_ptr<host_tests::ScopedEnv> env_, audio_, audio_file_;
+  Terminal terminal_;
+  TempFolder show_, out_;
+};
+
+TEST_F(WindowEnd, CloseSigintAndSigtermDuringASongEndPromptlyAndCleanly) {
+  const std::vector<EndCase> cases = {
+      {Ending::window_close, "window close", "window closed"},
+      {Ending::sigint, "SIGINT", "signal"},
+      {Ending::sigterm, "SIGTERM", "signal"},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path trace = out_.path() / (std::string("trace-") + std::to_string(static_cast<int>(c.how)));
+    const fs::path sound = out_.path() / "sound.raw";
+    fs::remove(sound);
+    const auto before = terminal_.settings();
+    ASSERT_TRUE(before);
+    ShowProcess run(
+        {"--scale", "1", "--until", "120", "--keys", "0:space", "--trace", trace.string(), show_.path().string()},
+        terminal_, out_.path() / "log.txt");
+    ASSERT_GT(run.pid(), 0);
+
+    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    while (run.running() && !song_started(trace) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(run.running()) << "ended before its song: " << exit_reason(trace) << "\n"
+                               << testing_support::read_file(out_.path() / "log.txt");
+    ASSERT_TRUE(song_started(trace)) << "no song within 30 s";
+    // Let the song sound for a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto sound_before = fs::exists(sound) ? fs::file_size(sound) : 0;
+
+    const auto asked = steady_clock::now();
+    switch (c.how) {
+      case Ending::window_close: {
+        const auto id = host_tests::find_window(display_->name(), "TAMBRIX");
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(host_tests::ask_window_to_close(display_->name(), *id));
+        break;
+      }
+      case Ending::sigint:
+        kill(run.pid(), SIGINT);
+        break;
+      case Ending::sigterm:
+        kill(run.pid(), SIGTERM);
+        break;
+    }
+    double waited = 0;
+    const auto status = run.wait(5, waited);
+    const double took = std::chrono::duration<double>(steady_clock::now() - asked).count();
+    ASSERT_TRUE(status) << "still running 5 s after the " << c.name;
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(exit_reason(trace), c.reason);
+    EXPECT_GT(sound_before, 0u) << "the song made no sound to stop";
+    const auto after = terminal_.settings();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(same(*before, *after)) << "the terminal's settings changed";
+    RecordProperty(std::string("end_ms_") + (c.how == Ending::window_close ? "close"
+                                             : c.how == Ending::sigint     ? "sigint"
+                                                                           : "sigterm"),
+                   std::to_string(static_cast<int>(took * 1000)));
+    std::printf("[ end      ] %s during a song: process gone after %.1f ms\n", c.name, took * 1000);
+  }
+}
+
+}  // namespace
