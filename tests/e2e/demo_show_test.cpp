@@ -132,3 +132,21 @@ TEST_F(DemoShow, StopKeysDuringTheTitleScreenOnlyLeaveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessShow, WaitingForAKeyNoScriptWillTypeEndsAfterAnIdleHour) {
+  if (!fs::exists(kDemo / "DIR.TXT")) GTEST_SKIP() << "the demo show is not built";
+  const BinaryRun at_title = testing_support::run_tambrix(kDemo, {});
+  EXPECT_EQ(at_title.status, 3);
+  EXPECT_NE(at_title.err.find("no key"), std::string::npos) << at_title.err;
+  const auto exits = events_of(at_title.trace, "exit");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_NEAR(exits[0].t, 3600 + 3, 5) << "an hour after the greeting";
+  // A song paused for good ends the same way; a playing one never counts as idle.
+  const BinaryRun paused = testing_support::run_tambrix(kDemo, {"--keys", "0:space,10:p"});
+  EXPECT_EQ(paused.status, 3);
+  EXPECT_TRUE(events_of(paused.trace, "fm").size() > 0);
+}
+
+}  // namespace

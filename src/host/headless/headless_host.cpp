@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include "host/headless/host.h"
 #include "host/headless/recording_session.h"
@@ -8,6 +9,28 @@ namespace host {
 
 namespace {
 
+// Nobody sits at a headless machine: once no scripted key is left, an hour
+// of machine time in which no key came and nothing played ends the run, so
+// that a show waiting for a key (the title screen, a paused song) cannot
+// hang the process.
+constexpr machine::Ticks kIdleLimit = 3600 * machine::kTicksPerSecond;
+
+void end_when_no_key_can_come(machine::Pc& pc) {
+  auto idle_since = std::make_shared<machine::Ticks>(0);
+  pc.timeline().on_wait_done([&pc, idle_since] {
+    const machine::Ticks now = pc.timeline().now();
+    if (pc.keyboard().waiting() > 0 || pc.keyboard().has_scheduled() || pc.timeline().busy()) {
+      *idle_since = now;
+      return;
+    }
+    if (now - *idle_since < kIdleLimit) return;
+    std::fprintf(
+        stderr,
+        "tambrix: an hour of machine time with nothing playing and no key, and none is scripted (--keys); ending\n");
+    pc.end(machine::ExitStatus::time_limit, "no key can come");
+  });
+}
+
 // Machine time as fast as it can go: every wait advances it at once.
 class HeadlessHost : public Host {
  public:
@@ -15,6 +38,7 @@ class HeadlessHost : public Host {
 
   machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) override {
     static machine::ImmediatePacer immediate;  // keeps no state
+    end_when_no_key_can_come(pc);
     if (!options_.record_dir) {
       pc.timeline().set_pacer(&immediate);
       return run_until_end(pc, program);

@@ -91,6 +91,11 @@ void FmDriver::call(Registers& r) {
 
 // DX:AX come back as they went: a caller that keeps them and registers them
 // again (as the show does after every song) names the same byte again.
+bool FmDriver::busy() const {
+  std::lock_guard lock(mutex_);
+  return sequencer_.playing() && !paused_;
+}
+
 void FmDriver::set_status_address(Registers& r) { status_ = {r.dx, r.ax}; }
 
 void FmDriver::set_instruments(Registers& r) {

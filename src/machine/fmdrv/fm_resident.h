@@ -41,6 +41,7 @@ class FmDriver final : public Resident, public SoundSource {
   FmDriver& operator=(const FmDriver&) = delete;
 
   void render(std::int64_t first_sample, std::span<float> out, bool audible) override;
+  bool busy() const override;
 
   FarAddress entry() const { return {segment_, kEntryOffset}; }
 
@@ -61,7 +62,7 @@ class FmDriver final : public Resident, public SoundSource {
 
   Pc& pc_;
   std::uint16_t segment_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::unique_ptr<OplChip> chip_;
   OplVoices voices_;
   CmfSequencer sequencer_;

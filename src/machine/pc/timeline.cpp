@@ -36,6 +36,11 @@ bool Timeline::audible() const {
   return sink_ != nullptr;
 }
 
+bool Timeline::busy() const {
+  std::lock_guard lock(mix_mutex_);
+  return std::any_of(sources_.begin(), sources_.end(), [](const SoundSource* s) { return s->busy(); });
+}
+
 void Timeline::render_locked(std::span<float> out, bool audible) {
   std::fill(out.begin(), out.end(), 0.0f);
   const std::int64_t first = samples_.load();

@@ -21,6 +21,9 @@ class SoundSource {
   // When nobody will hear them (audible false) the source only keeps its
   // state moving and need not write anything.
   virtual void render(std::int64_t first_sample, std::span<float> out, bool audible) = 0;
+  // Whether the source has something to do: music running, speech queued.
+  // A machine where nothing is busy and no key can come is idle for good.
+  virtual bool busy() const { return false; }
 };
 
 // Where mixed sound goes: a WAV file, a sound device, or nowhere.
@@ -56,6 +59,8 @@ class Timeline {
   void remove_source(SoundSource* source);
   void set_sink(SoundSink* sink);
   bool audible() const;
+  // Whether any source is busy (see SoundSource::busy).
+  bool busy() const;
 
   // Renders and advances machine time to `target` (headless pacer), sending
   // the mix to the sink when there is one.
