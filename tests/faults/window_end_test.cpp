@@ -1,6 +1,7 @@
-// The window host ended while a song plays: by the window's close, by SIGINT
-// and by SIGTERM. Each time the process is gone soon after (sound device,
-// program thread and all), with exit status 0 and the reason in its trace,
+// The window host ended while a song plays: by the window's close, by the
+// window destroyed under it by another client, by SIGINT and by SIGTERM. Each
+// time the process is gone soon after (sound device, program thread and all),
+// with exit status 0 and the reason in its trace, its recording finished,
 // and the terminal it ran on is as it was. The time each end took is
 // recorded (scripts/valgrind reports it against its target); the bound
 // here only guards against a hang.
@@ -156,7 +157,7 @@ std::string exit_reason(const fs::path& trace) {
   return exits.empty() ? "" : exits.back()["reason"];
 }
 
-enum class Ending { window_close, sigint, sigterm };
+enum class Ending { window_close, window_destroyed, sigint, sigterm };
 
 struct EndCase {
   Ending how;
@@ -184,9 +185,11 @@ class WindowEnd : public ::testing::Test {
   TempFolder show_, out_;
 };
 
-TEST_F(WindowEnd, CloseSigintAndSigtermDuringASongEndPromptlyAndCleanly) {
+TEST_F(WindowEnd, EveryEndDuringASongIsPromptAndClean) {
   const std::vector<EndCase> cases = {
       {Ending::window_close, "window close", "window closed"},
+      // Destroyed under the show by another client, as xdotool windowclose does.
+      {Ending::window_destroyed, "window destroyed", "window closed"},
       {Ending::sigint, "SIGINT", "signal"},
       {Ending::sigterm, "SIGTERM", "signal"},
   };
@@ -197,9 +200,10 @@ TEST_F(WindowEnd, CloseSigintAndSigtermDuringASongEndPromptlyAndCleanly) {
     fs::remove(sound);
     const auto before = terminal_.settings();
     ASSERT_TRUE(before);
-    ShowProcess run(
-        {"--scale", "1", "--until", "120", "--keys", "0:space", "--trace", trace.string(), show_.path().string()},
-        terminal_, out_.path() / "log.txt");
+    const fs::path record = out_.path() / ("rec-" + std::to_string(static_cast<int>(c.how)));
+    ShowProcess run({"--scale", "1", "--until", "120", "--keys", "0:space", "--trace", trace.string(), "--record",
+                     record.string(), show_.path().string()},
+                    terminal_, out_.path() / "log.txt");
     ASSERT_GT(run.pid(), 0);
 
     const auto deadline = steady_clock::now() + std::chrono::seconds(30);
@@ -221,6 +225,12 @@ TEST_F(WindowEnd, CloseSigintAndSigtermDuringASongEndPromptlyAndCleanly) {
         ASSERT_TRUE(host_tests::ask_window_to_close(display_->name(), *id));
         break;
       }
+      case Ending::window_destroyed: {
+        const auto id = host_tests::find_window(display_->name(), "TAMBRIX");
+        ASSERT_TRUE(id);
+        host_tests::run_on_display(display_->name(), "xdotool windowclose " + *id);
+        break;
+      }
       case Ending::sigint:
         kill(run.pid(), SIGINT);
         break;
@@ -235,12 +245,18 @@ TEST_F(WindowEnd, CloseSigintAndSigtermDuringASongEndPromptlyAndCleanly) {
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(exit_reason(trace), c.reason);
     EXPECT_GT(sound_before, 0u) << "the song made no sound to stop";
+    // The recording was finished: its WAV header holds the final length.
+    const std::string wav = testing_support::read_file(record / "sound.wav");
+    ASSERT_GE(wav.size(), 44u);
+    std::uint32_t data_bytes = 0;
+    for (int i = 3; i >= 0; --i)
+      data_bytes = data_bytes << 8 | static_cast<std::uint8_t>(wav[static_cast<std::size_t>(40 + i)]);
+    EXPECT_EQ(data_bytes, wav.size() - 44);
+    EXPECT_GT(data_bytes, 0u);
     const auto after = terminal_.settings();
     ASSERT_TRUE(after);
     EXPECT_TRUE(same(*before, *after)) << "the terminal's settings changed";
-    RecordProperty(std::string("end_ms_") + (c.how == Ending::window_close ? "close"
-                                             : c.how == Ending::sigint     ? "sigint"
-                                                                           : "sigterm"),
+    RecordProperty(std::string("end_ms_") + std::to_string(static_cast<int>(c.how)),
                    std::to_string(static_cast<int>(took * 1000)));
     std::printf("[ end      ] %s during a song: process gone after %.1f ms\n", c.name, took * 1000);
   }

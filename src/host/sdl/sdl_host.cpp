@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/headless/recorder.h"
+#include "host/sdl/lost_window.h"
 #include "host/sdl/machine_clock.h"
 #include "host/sdl/pc_key_code.h"
 #include "host/sdl/screen_window.h"
@@ -70,6 +71,11 @@ class SdlHost : public Host {
   explicit SdlHost(HostOptions options) : options_(std::move(options)) {}
   ~SdlHost() override {
     SystemAllocations system;
+    // A display that has lost our window is left to the end of the process:
+    // SDL's goodbye to it would meet the errors of the requests it made for
+    // the window after Xlib's own handler is back, and that ends the process
+    // with status 1.
+    if (LostWindowWatch::lost()) return;
     SDL_Quit();
   }
   SdlHost(const SdlHost&) = delete;
@@ -77,11 +83,13 @@ class SdlHost : public Host {
 
   machine::ExitStatus run(machine::Pc& pc, const std::function<void()>& program) override {
     std::string why_not;
+    LostWindowWatch lost_window;  // outlives the window
     auto window = ScreenWindow::open(options_, why_not);
     if (!window) {
       std::fprintf(stderr, "tambrix: no window (%s); running headless\n", why_not.c_str());
       return make_headless_host(options_)->run(pc, program);
     }
+    lost_window.watch(SDL_GetWindowFromID(window->id()));
     std::unique_ptr<Recorder> recorder;
     if (options_.record_dir) {
       recorder = std::make_unique<Recorder>(*options_.record_dir);
@@ -128,6 +136,7 @@ class SdlHost : public Host {
         } while (poll_event(e));
       }
       if (signals.raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
+      if (LostWindowWatch::lost()) pc.request_stop(machine::ExitStatus::normal, "window closed");
       const auto now = steady_clock::now();
       if (now < next_frame) continue;
       next_frame = now + kFramePeriod;
