@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fmdrv/driver_rig.h"
 
 using fm_testing::DriverRig;
@@ -37,6 +39,22 @@ TEST_P(FmDriverSound, StopSilencesAtOnce) {
   const auto after = rig.capture(machine::milliseconds(100));
   // Nothing left after 50 ms.
   EXPECT_LT(fm_testing::rms(after, after.size() / 2), 1e-4);
+}
+
+TEST_P(FmDriverSound, AHalfSineWaveCarriesNoSteadyOffset) {
+  // Waveform 1 (the positive half of a sine) averages well above zero on the
+  // chip; what comes out of the card is centred, as through its capacitor.
+  DriverRig rig(GetParam());
+  auto half_sine = fm_testing::sine_instrument();
+  half_sine[9] = 1;  // carrier wave select
+  rig.play(MusicBytes().on(0, 0, 69).end(960), 12429, {half_sine});
+  const auto sound = rig.capture(machine::milliseconds(600));
+  ASSERT_GT(fm_testing::rms(sound), 0.01);
+  const std::vector<float> steady(sound.begin() + 10'000, sound.end());
+  double mean = 0;
+  for (const float v : steady) mean += static_cast<double>(v);
+  mean /= static_cast<double>(steady.size());
+  EXPECT_LT(std::abs(mean), 0.01 * static_cast<double>(fm_testing::rms(steady)));
 }
 
 TEST_P(FmDriverSound, NothingIsHeardBeforePlay) {

@@ -23,7 +23,11 @@ class AdplugChip final : public OplChip {
 
   void write(std::uint8_t reg, std::uint8_t value) override { emulator_->write(reg, value); }
 
-  void reset() override { emulator_->init(); }
+  void reset() override {
+    emulator_->init();
+    last_in_ = 0;
+    last_out_ = 0;
+  }
 
   void render(std::span<float> out) override {
     constexpr std::size_t kChunk = 512;
@@ -33,22 +37,33 @@ class AdplugChip final : public OplChip {
     while (done < out.size()) {
       const std::size_t n = std::min(kChunk, out.size() - done);
       emulator_->update(buffer_.data(), static_cast<int>(n));
-      if (shorts_per_sample_ == 2) {
-        for (std::size_t i = 0; i < n; ++i) {
-          const int pair = buffer_[2 * i] + buffer_[2 * i + 1];
-          out[done + i] += static_cast<float>(pair) * (0.5f * kScale);
-        }
-      } else {
-        for (std::size_t i = 0; i < n; ++i) out[done + i] += static_cast<float>(buffer_[i]) * kScale;
+      for (std::size_t i = 0; i < n; ++i) {
+        const float sample = shorts_per_sample_ == 2
+                                 ? static_cast<float>(buffer_[2 * i] + buffer_[2 * i + 1]) * (0.5f * kScale)
+                                 : static_cast<float>(buffer_[i]) * kScale;
+        out[done + i] += without_dc(sample);
       }
       done += n;
     }
   }
 
  private:
+  // The sound card's output capacitor: the half-sine waveforms carry a
+  // steady offset that a real card never let through. A one-pole high pass
+  // at about 20 Hz, below the lowest notes.
+  float without_dc(float in) {
+    constexpr float kPole = 0.99747f;
+    const float out = in - last_in_ + kPole * last_out_;
+    last_in_ = in;
+    last_out_ = out;
+    return out;
+  }
+
   std::unique_ptr<Copl> emulator_;
   int shorts_per_sample_;
   std::vector<short> buffer_;
+  float last_in_ = 0;
+  float last_out_ = 0;
 };
 
 }  // namespace
