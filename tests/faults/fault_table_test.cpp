@@ -251,7 +251,7 @@ std::vector<Row> picture_rows() {
                       bad_is_good(s);
                       s.folder.write("PIC.GIF", cut(good, n));
                     },
-                    n == good.size() - 1 ? Expect::goes_on : Expect::goes_on_line});
+                    n == good.size() - 1 ? Expect::goes_on_no_line : Expect::goes_on_line});
   }
   rows.push_back({"GIF89a picture",
                   [=](Show& s) {
