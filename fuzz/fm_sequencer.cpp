@@ -149,8 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // falls silent. The emulator queues register writes that come faster than
   // it takes them (two samples each, at most 1,024 waiting), so the stop's
   // own writes may wait behind up to some 41 ms of earlier ones.
-  constexpr machine::Ticks kAfterStop = machine::milliseconds(100);
-  constexpr std::size_t kQueueSamples = 2 * 1024 + machine::kMixRate / 100;
+  // Then the card's output capacitor lets the last level die away: ten of
+  // its time constants (8 ms each) take it below any threshold that counts.
+  constexpr machine::Ticks kAfterStop = machine::milliseconds(200);
+  constexpr std::size_t kQueueSamples = 2 * 1024 + machine::kMixRate / 100 + machine::kMixRate * 80 / 1000;
   pc.let_time_pass(kAfterStop);
   if (rig.status_byte() != 0) __builtin_trap();
   if (listen) {
