@@ -8,8 +8,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,10 +24,9 @@
 #include "cmf/cmf_writer.h"
 #include "gif87a/gif87a.h"
 #include "host/x_display.h"
+#include "support/background_run.h"
 #include "support/temp_folder.h"
 #include "support/trace_reader.h"
-
-extern char** environ;
 
 namespace {
 
@@ -97,54 +94,6 @@ bool same(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-class ShowProcess {
- public:
-  ShowProcess(const std::vector<std::string>& args, const Terminal& terminal, const fs::path& log) {
-    std::vector<std::string> argv_s = {TAMBRIX_BINARY};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, terminal.name().c_str(), O_RDWR | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ShowProcess() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  ShowProcess(const ShowProcess&) = delete;
-  ShowProcess& operator=(const ShowProcess&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool running() { return pid_ > 0 && !poll(); }
-  // The exit status and how long it took to come, once it came within `seconds`.
-  std::optional<int> wait(double seconds, double& took) {
-    const auto start = steady_clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    while (!poll() && steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    took = std::chrono::duration<double>(steady_clock::now() - start).count();
-    return status_;
-  }
-
- private:
-  std::optional<int> poll() {
-    if (status_ || pid_ <= 0) return status_;
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return status_;
-  }
-
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
 bool song_started(const fs::path& trace) {
   for (const auto& e : testing_support::events_of(testing_support::read_trace_file(trace.string()), "fm")) {
     if (e["fn"] == "6") return true;
@@ -201,9 +150,9 @@ TEST_F(WindowEnd, EveryEndDuringASongIsPromptAndClean) {
     const auto before = terminal_.settings();
     ASSERT_TRUE(before);
     const fs::path record = out_.path() / ("rec-" + std::to_string(static_cast<int>(c.how)));
-    ShowProcess run({"--scale", "1", "--until", "120", "--keys", "0:space", "--trace", trace.string(), "--record",
-                     record.string(), show_.path().string()},
-                    terminal_, out_.path() / "log.txt");
+    testing_support::BackgroundRun run({"--scale", "1", "--until", "120", "--keys", "0:space", "--trace",
+                                        trace.string(), "--record", record.string(), show_.path().string()},
+                                       terminal_.name(), out_.path() / "log.txt");
     ASSERT_GT(run.pid(), 0);
 
     const auto deadline = steady_clock::now() + std::chrono::seconds(30);
@@ -239,7 +188,7 @@ TEST_F(WindowEnd, EveryEndDuringASongIsPromptAndClean) {
         break;
     }
     double waited = 0;
-    const auto status = run.wait(5, waited);
+    const auto status = run.wait(5, &waited);
     const double took = std::chrono::duration<double>(steady_clock::now() - asked).count();
     ASSERT_TRUE(status) << "still running 5 s after the " << c.name;
     EXPECT_EQ(*status, 0);

@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,11 +9,10 @@
 #include "host/headless/screen_image.h"
 #include "host/sdl/letterbox.h"
 #include "png_reader.h"
+#include "support/background_run.h"
 #include "support/temp_folder.h"
 #include "support/trace_reader.h"
 #include "x_display.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,53 +20,6 @@ using host_tests::capture_window;
 using host_tests::find_window;
 using std::chrono::steady_clock;
 using testing_support::TempFolder;
-
-// The binary with a window on a display, in the background.
-class WindowedRun {
- public:
-  WindowedRun(const std::vector<std::string>& args, const std::filesystem::path& log) {
-    std::vector<std::string> argv_s = {TAMBRIX_BINARY};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~WindowedRun() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  WindowedRun(const WindowedRun&) = delete;
-  WindowedRun& operator=(const WindowedRun&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool running() { return pid_ > 0 && !poll(); }
-  // The exit status once the process has ended within `seconds`.
-  std::optional<int> wait(double seconds) {
-    const auto end = steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!poll() && steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return status_;
-  }
-
- private:
-  std::optional<int> poll() {
-    if (status_ || pid_ <= 0) return status_;
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return status_;
-  }
-
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
 
 class WindowBinary : public ::testing::Test {
  protected:
@@ -88,11 +37,11 @@ class WindowBinary : public ::testing::Test {
 
   // Starts the run and waits for its window; nothing when the show ended
   // by itself before a window could be seen.
-  std::unique_ptr<WindowedRun> start(const std::vector<std::string>& extra) {
+  std::unique_ptr<testing_support::BackgroundRun> start(const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"--scale", "1", "--until", "60", "--trace", trace_file().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(show_.path().string());
-    auto run = std::make_unique<WindowedRun>(args, out_.path() / "log.txt");
+    auto run = std::make_unique<testing_support::BackgroundRun>(args, "/dev/null", out_.path() / "log.txt");
     const auto end = steady_clock::now() + std::chrono::seconds(10);
     while (steady_clock::now() < end && run->running()) {
       if (find_window(display_->name(), "TAMBRIX")) {
