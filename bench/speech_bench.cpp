@@ -3,7 +3,6 @@
 // has no speech driver, so it ends with the driver message).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gif87a/gif87a.h"
 #include "machine/pc/clock.h"
 #include "machine/talker/espeak_voice.h"
 #include "machine/talker/resampler.h"
@@ -73,25 +73,21 @@ void BM_SynthesisAndResampleRealTimeMultiple(benchmark::State& state) {
 BENCHMARK(BM_SynthesisAndResampleRealTimeMultiple)->Unit(benchmark::kMillisecond);
 
 void write_title_picture(const std::filesystem::path& file) {
-  int error = 0;
-  GifFileType* gif = EGifOpenFileName(file.c_str(), false, &error);
-  if (!gif) return;
-  EGifSetGifVersion(gif, false);
-  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  gif87a::Picture p;
+  p.width = 400;
+  p.height = 300;
+  p.palette.resize(768);
   for (int i = 0; i < 256; ++i) {
-    map->Colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i), static_cast<GifByteType>(i / 2)};
+    p.palette[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(i);
+    p.palette[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(255 - i);
+    p.palette[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(i / 2);
   }
-  constexpr int kW = 400, kH = 300;
-  EGifPutScreenDesc(gif, kW, kH, 8, 0, map);
-  EGifPutImageDesc(gif, 0, 0, kW, kH, false, nullptr);
-  std::vector<GifPixelType> line(kW);
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x)
-      line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((x / 3 + (x ^ y)) & 0xFF);
-    EGifPutLine(gif, line.data(), kW);
+  p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x)
+      p.pixels[static_cast<std::size_t>(y * p.width + x)] = static_cast<std::uint8_t>((x / 3 + (x ^ y)) & 0xFF);
   }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
+  gif87a::write_file(file, p);
 }
 
 // The show binary beside this benchmark in the build tree.

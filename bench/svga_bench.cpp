@@ -1,7 +1,6 @@
 // The graphics library's heavy operations: a full-screen GIF decoded and
 // drawn, and a flood fill of the whole screen.
 #include <benchmark/benchmark.h>
-#include <gif_lib.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "gif87a/gif87a.h"
 #include "machine/pc/pc.h"
 #include "machine/svga/library.h"
 
@@ -39,24 +39,22 @@ struct Machine {
 
 // A 640x480 GIF87a picture of 256 colours with a busy pattern.
 void write_screen_picture(const std::filesystem::path& file) {
-  int error = 0;
-  GifFileType* gif = EGifOpenFileName(file.c_str(), false, &error);
-  if (!gif) return;
-  EGifSetGifVersion(gif, false);
-  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  gif87a::Picture p;
+  p.width = 640;
+  p.height = 480;
+  p.palette.resize(768);
   for (int i = 0; i < 256; ++i) {
-    map->Colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i), static_cast<GifByteType>(i / 2)};
+    p.palette[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(i);
+    p.palette[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(255 - i);
+    p.palette[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(i / 2);
   }
-  EGifPutScreenDesc(gif, 640, 480, 8, 0, map);
-  EGifPutImageDesc(gif, 0, 0, 640, 480, false, nullptr);
-  std::vector<GifPixelType> line(640);
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x)
-      line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((x / 3 + y * y / 50 + (x ^ y)) & 0xFF);
-    EGifPutLine(gif, line.data(), 640);
+  p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x)
+      p.pixels[static_cast<std::size_t>(y * p.width + x)] =
+          static_cast<std::uint8_t>((x / 3 + y * y / 50 + (x ^ y)) & 0xFF);
   }
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
+  gif87a::write_file(file, p);
 }
 
 void BM_GifDecodeAndDraw640x480(benchmark::State& state) {
