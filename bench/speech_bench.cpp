@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gif87a/gif87a.h"
+#include "busy_picture.h"
 #include "machine/pc/clock.h"
 #include "machine/talker/espeak_voice.h"
 #include "machine/talker/resampler.h"
@@ -72,23 +72,7 @@ void BM_SynthesisAndResampleRealTimeMultiple(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesisAndResampleRealTimeMultiple)->Unit(benchmark::kMillisecond);
 
-void write_title_picture(const std::filesystem::path& file) {
-  gif87a::Picture p;
-  p.width = 400;
-  p.height = 300;
-  p.palette.resize(768);
-  for (int i = 0; i < 256; ++i) {
-    p.palette[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(i);
-    p.palette[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(255 - i);
-    p.palette[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(i / 2);
-  }
-  p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x)
-      p.pixels[static_cast<std::size_t>(y * p.width + x)] = static_cast<std::uint8_t>((x / 3 + (x ^ y)) & 0xFF);
-  }
-  gif87a::write_file(file, p);
-}
+void write_title_picture(const std::filesystem::path& file) { gif87a::write_file(file, busy_picture(400, 300)); }
 
 // The show binary beside this benchmark in the build tree.
 std::filesystem::path show_binary() {

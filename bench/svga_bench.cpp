@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "gif87a/gif87a.h"
+#include "busy_picture.h"
 #include "machine/pc/pc.h"
 #include "machine/svga/library.h"
 
@@ -38,24 +38,7 @@ struct Machine {
 };
 
 // A 640x480 GIF87a picture of 256 colours with a busy pattern.
-void write_screen_picture(const std::filesystem::path& file) {
-  gif87a::Picture p;
-  p.width = 640;
-  p.height = 480;
-  p.palette.resize(768);
-  for (int i = 0; i < 256; ++i) {
-    p.palette[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(i);
-    p.palette[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(255 - i);
-    p.palette[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(i / 2);
-  }
-  p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x)
-      p.pixels[static_cast<std::size_t>(y * p.width + x)] =
-          static_cast<std::uint8_t>((x / 3 + y * y / 50 + (x ^ y)) & 0xFF);
-  }
-  gif87a::write_file(file, p);
-}
+void write_screen_picture(const std::filesystem::path& file) { gif87a::write_file(file, busy_picture(640, 480)); }
 
 void BM_GifDecodeAndDraw640x480(benchmark::State& state) {
   Machine m;
