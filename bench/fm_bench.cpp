@@ -14,6 +14,7 @@
 #include "machine/fmdrv/opl_chip.h"
 #include "machine/fmdrv/opl_voices.h"
 #include "machine/pc/pc.h"
+#include "support/fm_driver_call.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ struct PlayingMachine {
     return s;
   }
   machine::Registers call(std::uint16_t fn, std::uint16_t ax = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
-    machine::Registers r;
-    r.bx = fn;
-    r.ax = ax;
-    r.cx = cx;
-    r.dx = dx;
-    pc.interrupt(0x80, r);
-    return r;
+    return testing_support::fm_driver_call(pc, 0x80, fn, ax, cx, dx);
   }
   void play() {
     call(8);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "machine/pc/pc.h"
+#include "support/fm_driver_call.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -57,13 +58,7 @@ struct Rig {
   }
 
   machine::Registers call(std::uint16_t fn, std::uint16_t ax = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
-    machine::Registers r;
-    r.bx = fn;
-    r.ax = ax;
-    r.cx = cx;
-    r.dx = dx;
-    machine.pc().interrupt(kVector, r);
-    return r;
+    return testing_support::fm_driver_call(machine.pc(), kVector, fn, ax, cx, dx);
   }
   std::uint8_t status_byte() { return machine.pc().memory().atomic_byte(status).load(); }
   std::vector<std::uint8_t> block() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/pc/pc.h"
+#include "support/fm_driver_call.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -62,13 +63,7 @@ const std::vector<Input> kInputs = {
 
 machine::Registers call(machine::Pc& pc, std::uint16_t fn, std::uint16_t ax = 0, std::uint16_t cx = 0,
                         std::uint16_t dx = 0) {
-  machine::Registers r;
-  r.bx = fn;
-  r.ax = ax;
-  r.cx = cx;
-  r.dx = dx;
-  pc.interrupt(kVector, r);
-  return r;
+  return testing_support::fm_driver_call(pc, kVector, fn, ax, cx, dx);
 }
 
 TEST(FmDriverInputs, HeardAllAlongTheChipFallsSilentAfterTheStop) {

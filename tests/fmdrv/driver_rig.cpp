@@ -1,5 +1,7 @@
 #include "fmdrv/driver_rig.h"
 
+#include "support/fm_driver_call.h"
+
 namespace fm_testing {
 
 DriverRig::DriverRig(std::string opl, std::uint8_t vector) : fixture_(driver_spec(opl, vector)), vector_(vector) {
@@ -9,13 +11,7 @@ DriverRig::DriverRig(std::string opl, std::uint8_t vector) : fixture_(driver_spe
 }
 
 machine::Registers DriverRig::call(std::uint16_t function, std::uint16_t ax, std::uint16_t cx, std::uint16_t dx) {
-  machine::Registers r;
-  r.bx = function;
-  r.ax = ax;
-  r.cx = cx;
-  r.dx = dx;
-  pc().interrupt(vector_, r);
-  return r;
+  return testing_support::fm_driver_call(pc(), vector_, function, ax, cx, dx);
 }
 
 void DriverRig::write(machine::FarAddress at, const std::vector<std::uint8_t>& bytes) {
