@@ -112,6 +112,7 @@ void FmDriver::set_divisor(Registers& r) {
 void FmDriver::play(Registers& r) {
   paused_ = false;
   write_status(1);
+  chip_->start_output();
   restart_timer();
   sequencer_.start({r.dx, r.ax});
   r.ax = kDone;
@@ -120,6 +121,7 @@ void FmDriver::play(Registers& r) {
 void FmDriver::stop(Registers& r) {
   const bool was_playing = sequencer_.playing();
   sequencer_.stop();
+  chip_->cut_output();
   paused_ = false;
   write_status(0);
   r.ax = was_playing ? kDone : kNothingToDo;
@@ -129,6 +131,7 @@ void FmDriver::reset(Registers& r) {
   sequencer_.stop();
   sequencer_.reset();
   voices_.reset();
+  chip_->cut_output();
   paused_ = false;
   divisor_ = 65'536;
   write_status(0);

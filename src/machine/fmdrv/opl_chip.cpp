@@ -25,9 +25,16 @@ class AdplugChip final : public OplChip {
 
   void reset() override {
     emulator_->init();
+    cut_output();
+  }
+
+  void start_output() override {
     last_in_ = 0;
     last_out_ = 0;
+    through_capacitor_ = true;
   }
+
+  void cut_output() override { through_capacitor_ = false; }
 
   void render(std::span<float> out) override {
     constexpr std::size_t kChunk = 512;
@@ -41,7 +48,7 @@ class AdplugChip final : public OplChip {
         const float sample = shorts_per_sample_ == 2
                                  ? static_cast<float>(buffer_[2 * i] + buffer_[2 * i + 1]) * (0.5f * kScale)
                                  : static_cast<float>(buffer_[i]) * kScale;
-        out[done + i] += without_dc(sample);
+        out[done + i] += through_capacitor_ ? without_dc(sample) : sample;
       }
       done += n;
     }
@@ -64,6 +71,7 @@ class AdplugChip final : public OplChip {
   std::vector<short> buffer_;
   float last_in_ = 0;
   float last_out_ = 0;
+  bool through_capacitor_ = false;
 };
 
 }  // namespace

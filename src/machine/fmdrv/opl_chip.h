@@ -21,6 +21,12 @@ class OplChip : public OplRegisters {
   virtual void render(std::span<float> out) = 0;
   // Power-on state: every register 0.
   virtual void reset() = 0;
+  // Music starts: its output goes through the card's output capacitor.
+  virtual void start_output() {}
+  // The music was cut: what the chip still gives is let through as it is,
+  // so that the cut is silent as soon as the chip is, with no capacitor
+  // tail after it.
+  virtual void cut_output() {}
 };
 
 // The chip emulator by its settings name: "woody" is the fast one; anything
