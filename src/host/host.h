@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "machine/pc/machine_end.h"
 
@@ -17,6 +18,9 @@ struct HostOptions {
   std::optional<std::filesystem::path> record_dir;  // --record DIR
   int scale = 0;                                    // --scale N; 0: the largest that fits
   bool fullscreen = false;
+  // What the window's title says, asked for now and then; none: the name
+  // of the show alone.
+  std::function<std::string()> window_title;
 };
 
 // Where the machine runs: a window with sound, or headless. The host paces

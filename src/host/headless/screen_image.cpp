@@ -1,7 +1,6 @@
 #include "host/headless/screen_image.h"
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 
 #include "machine/pc/console.h"
@@ -11,52 +10,29 @@ namespace host {
 
 namespace {
 
-using Palette = std::array<std::array<std::uint8_t, 3>, 256>;
-
-Palette palette_of(const machine::Vga& vga) {
-  Palette p{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    for (std::size_t c = 0; c < 3; ++c) p[i][c] = dac_to_8bit(vga.dac[i * 3 + c]);
-  }
-  return p;
-}
-
-void render_graphics(const machine::Vga& vga, const Palette& p, RgbImage& out) {
-  std::uint8_t* dst = out.rgb.data();
-  for (const std::uint8_t index : vga.frame) {
-    const auto& c = p[index];
-    dst[0] = c[0];
-    dst[1] = c[1];
-    dst[2] = c[2];
-    dst += 3;
-  }
+void read_graphics(const machine::Vga& vga, IndexedScreen& out) {
+  out.pixels.assign(vga.frame.begin(), vga.frame.end());
 }
 
 // The attribute's low nibble picks the foreground of the 16 text colours,
 // bits 4-6 the background; bit 7 is the blink bit, whose blinking the
 // picture does not show.
-void render_text(const machine::Vga& vga, const Palette& p, RgbImage& out) {
+void read_text(const machine::Vga& vga, IndexedScreen& out) {
   const std::uint8_t* font = machine::text_mode_font();
-  const std::size_t row_stride = static_cast<std::size_t>(kTextScreenWidth) * 3;
+  const auto row_stride = static_cast<std::size_t>(kTextScreenWidth);
   for (int row = 0; row < machine::Vga::kTextRows; ++row) {
     for (int col = 0; col < machine::Vga::kTextColumns; ++col) {
       const auto cell = static_cast<std::size_t>(row * machine::Vga::kTextColumns + col);
       const std::uint8_t* glyph = font + 16 * vga.text_chars[cell];
       const std::uint8_t attr = vga.text_attrs[cell];
-      const auto& fg = p[attr & 0x0F];
-      const auto& bg = p[(attr >> 4) & 0x07];
+      const auto fg = static_cast<std::uint8_t>(attr & 0x0F);
+      const auto bg = static_cast<std::uint8_t>((attr >> 4) & 0x07);
       std::uint8_t* cell_origin =
-          out.rgb.data() + static_cast<std::size_t>(row * 16) * row_stride + static_cast<std::size_t>(col * 8) * 3;
+          out.pixels.data() + static_cast<std::size_t>(row * 16) * row_stride + static_cast<std::size_t>(col * 8);
       for (int y = 0; y < 16; ++y) {
         std::uint8_t* dst = cell_origin + static_cast<std::size_t>(y) * row_stride;
         const std::uint8_t bits = glyph[y];
-        for (int x = 0; x < 8; ++x) {
-          const auto& c = (bits & (0x80 >> x)) != 0 ? fg : bg;
-          dst[0] = c[0];
-          dst[1] = c[1];
-          dst[2] = c[2];
-          dst += 3;
-        }
+        for (int x = 0; x < 8; ++x) dst[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
       }
     }
   }
@@ -64,20 +40,41 @@ void render_text(const machine::Vga& vga, const Palette& p, RgbImage& out) {
 
 }  // namespace
 
-void render_screen(const machine::Vga& vga, RgbImage& out) {
+void read_screen(const machine::Vga& vga, IndexedScreen& out) {
   std::lock_guard lock(vga.mutex);
   out.width = vga.graphics ? machine::Vga::kWidth : kTextScreenWidth;
   out.height = vga.graphics ? machine::Vga::kHeight : kTextScreenHeight;
-  out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   if (!vga.refresh_on) {
-    std::fill(out.rgb.begin(), out.rgb.end(), std::uint8_t{0});
+    std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{0});
+    out.colours.fill(0);
     return;
   }
-  const Palette p = palette_of(vga);
+  for (std::size_t i = 0; i < out.colours.size(); ++i) out.colours[i] = dac_to_8bit(vga.dac[i]);
   if (vga.graphics) {
-    render_graphics(vga, p, out);
+    read_graphics(vga, out);
   } else {
-    render_text(vga, p, out);
+    read_text(vga, out);
+  }
+}
+
+void render_screen(const machine::Vga& vga, RgbImage& out) {
+  thread_local IndexedScreen screen;
+  read_screen(vga, screen);
+  to_rgb(screen, out);
+}
+
+void to_rgb(const IndexedScreen& screen, RgbImage& out) {
+  out.width = screen.width;
+  out.height = screen.height;
+  out.rgb.resize(screen.pixels.size() * 3);
+  std::uint8_t* dst = out.rgb.data();
+  for (const std::uint8_t index : screen.pixels) {
+    const std::uint8_t* c = &screen.colours[static_cast<std::size_t>(index) * 3];
+    dst[0] = c[0];
+    dst[1] = c[1];
+    dst[2] = c[2];
+    dst += 3;
   }
 }
 

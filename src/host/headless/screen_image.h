@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,15 +19,30 @@ struct RgbImage {
   bool operator==(const RgbImage&) const = default;
 };
 
+// The screen as the card sends it to its colour table: one index a pixel,
+// and the table as 8-bit RGB. Black while refresh is off.
+struct IndexedScreen {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;             // width * height indices, rows top to bottom
+  std::array<std::uint8_t, 256 * 3> colours{};  // 8-bit red, green, blue of each index
+
+  bool operator==(const IndexedScreen&) const = default;
+};
+
 // The text mode's picture: 80x25 cells of 8x16 pixels.
 inline constexpr int kTextScreenWidth = 640;
 inline constexpr int kTextScreenHeight = 400;
 
-// What the monitor shows of the video card's state: the frame buffer through
-// the colour table in a graphics mode, the text screen drawn with the
-// text-mode font in the text mode, black while refresh is off. Reuses `out`'s
-// storage. Takes the card's lock while it reads.
+// What the monitor shows of the video card's state: the frame buffer in a
+// graphics mode, the text screen drawn with the text-mode font in the text
+// mode, black while refresh is off. Reuses `out`'s storage. Takes the card's
+// lock while it reads.
+void read_screen(const machine::Vga& vga, IndexedScreen& out);
+// The same through the colour table, as RGB.
 void render_screen(const machine::Vga& vga, RgbImage& out);
+// An indexed screen through its colour table.
+void to_rgb(const IndexedScreen& screen, RgbImage& out);
 RgbImage screen_image(const machine::Vga& vga);
 
 // A 6-bit DAC component as an 8-bit intensity.

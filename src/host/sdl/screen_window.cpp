@@ -1,18 +1,28 @@
 #include "host/sdl/screen_window.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "host/sdl/letterbox.h"
 #include "host/sdl/system_allocations.h"
 #include "machine/pc/vga.h"
 
 namespace host {
 
+int window_scale(int asked, int space_w, int space_h) {
+  const int largest = largest_whole_scale(space_w, space_h, machine::Vga::kWidth, machine::Vga::kHeight);
+  return asked <= 0 || asked > largest ? largest : asked;
+}
+
 std::unique_ptr<ScreenWindow> ScreenWindow::open(const HostOptions& options, std::string& why_not) {
   constexpr int w = machine::Vga::kWidth;
   constexpr int h = machine::Vga::kHeight;
-  int scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect desktop{};
-    scale = SDL_GetDisplayUsableBounds(0, &desktop) == 0 ? largest_whole_scale(desktop.w, desktop.h, w, h) : 1;
+  SDL_Rect space{0, 0, w, h};
+  const bool space_known = SDL_GetDisplayUsableBounds(0, &space) == 0;
+  const int scale = space_known ? window_scale(options.scale, space.w, space.h) : std::max(options.scale, 1);
+  if (options.scale > 0 && scale != options.scale) {
+    std::fprintf(stderr, "tambrix: --scale %d does not fit the display (%dx%d); using --scale %d\n", options.scale,
+                 space.w, space.h, scale);
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -25,55 +35,32 @@ std::unique_ptr<ScreenWindow> ScreenWindow::open(const HostOptions& options, std
     why_not = SDL_GetError();
     return nullptr;
   }
-  win->renderer_ = SDL_CreateRenderer(win->window_, -1, 0);
-  if (win->renderer_ == nullptr) win->renderer_ = SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (win->renderer_ == nullptr) {
-    why_not = SDL_GetError();
-    return nullptr;
-  }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetRenderDrawColor(win->renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(win->renderer_);
-  SDL_RenderPresent(win->renderer_);
+  win->presenter_ = make_presenter(win->window_, why_not);
+  if (!win->presenter_) return nullptr;
+  // Black until the machine's screen comes.
+  IndexedScreen black;
+  black.width = w;
+  black.height = h;
+  black.pixels.assign(static_cast<std::size_t>(w * h), 0);
+  win->presenter_->show(black);
   return win;
 }
 
 ScreenWindow::~ScreenWindow() {
   SystemAllocations system;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool ScreenWindow::ensure_texture(int w, int h) {
-  if (texture_ != nullptr && texture_w_ == w && texture_h_ == h) return true;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
-  texture_w_ = texture_ != nullptr ? w : 0;
-  texture_h_ = texture_ != nullptr ? h : 0;
-  return texture_ != nullptr;
-}
-
-void ScreenWindow::show(const RgbImage& image) {
-  SystemAllocations system;
-  if (!ensure_texture(image.width, image.height)) return;
-  SDL_UpdateTexture(texture_, nullptr, image.rgb.data(), image.width * 3);
-  redraw();
+void ScreenWindow::show(const IndexedScreen& screen) {
+  if (shown_any_ && screen == shown_) return;
+  shown_ = screen;
+  shown_any_ = true;
+  presenter_->show(shown_);
 }
 
 void ScreenWindow::redraw() {
-  SystemAllocations system;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) {
-    int out_w = 0;
-    int out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const Rect r = letterbox(out_w, out_h, texture_w_, texture_h_);
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  }
-  SDL_RenderPresent(renderer_);
+  if (shown_any_) presenter_->show(shown_);
 }
 
 void ScreenWindow::toggle_fullscreen() {
@@ -81,6 +68,13 @@ void ScreenWindow::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw();
+}
+
+void ScreenWindow::set_title(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  SystemAllocations system;
+  SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 }  // namespace host

@@ -7,36 +7,46 @@
 
 #include "host/headless/screen_image.h"
 #include "host/host.h"
+#include "host/sdl/presenter.h"
 
 namespace host {
 
 // The monitor: a window that shows the screen scaled by a whole factor,
-// nearest neighbour, centred on black; or the whole desktop in full screen.
+// nearest neighbour, centred on black; or the whole display in full screen.
 class ScreenWindow {
  public:
   static constexpr const char* kTitle = "TAMBRIX";
 
-  // Nothing when no window can be made, with the reason in `why_not`.
+  // Nothing when no window can be made, with the reason in `why_not`. A
+  // --scale that the display cannot hold is brought down to the largest
+  // that fits, with a line on standard error that says so.
   static std::unique_ptr<ScreenWindow> open(const HostOptions& options, std::string& why_not);
   ~ScreenWindow();
   ScreenWindow(const ScreenWindow&) = delete;
   ScreenWindow& operator=(const ScreenWindow&) = delete;
 
-  void show(const RgbImage& image);
-  // Draws the last picture again (the window was exposed or resized).
+  // Shows the screen unless it is what the window shows already.
+  void show(const IndexedScreen& screen);
+  // Draws the last screen again, laid out for the window's present size
+  // (the window was exposed or resized).
   void redraw();
   void toggle_fullscreen();
+  void set_title(const std::string& title);
   Uint32 id() const { return SDL_GetWindowID(window_); }
 
  private:
   ScreenWindow() = default;
-  bool ensure_texture(int w, int h);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0;
-  int texture_h_ = 0;
+  std::unique_ptr<Presenter> presenter_;
+  IndexedScreen shown_;
+  bool shown_any_ = false;
+  std::string title_ = kTitle;
 };
+
+// The --scale a window can have on a display whose space for windows is
+// space_w x space_h: the one asked for, or, when that does not fit, the
+// largest that does (never below 1); 0 asks for the largest.
+int window_scale(int asked, int space_w, int space_h);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -130,13 +131,15 @@ class SdlHost : public Host {
  private:
   void event_loop(machine::Pc& pc, ScreenWindow& window, Recorder* recorder, const ProgramThread& program,
                   const StopSignals& signals) {
+    IndexedScreen screen;
     RgbImage image;
-    std::uint64_t shown_version = 0;
-    bool shown_any = false;
+    std::uint64_t seen_version = 0;
+    bool seen_any = false;
     auto next_frame = steady_clock::now();
     while (!program.done()) {
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_frame - steady_clock::now());
       SDL_Event e;
-      if (wait_event(e, 4)) {
+      if (wait_event(e, static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, 16)))) {
         do {
           handle(e, pc, window);
         } while (poll_event(e));
@@ -146,13 +149,19 @@ class SdlHost : public Host {
       const auto now = steady_clock::now();
       if (now < next_frame) continue;
       next_frame = now + kFramePeriod;
+      if (options_.window_title) window.set_title(options_.window_title());
+      // Only a screen that has changed is looked at, and only one that shows
+      // something new is drawn.
       const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
-      if (shown_any && version == shown_version) continue;
-      shown_version = version;
-      shown_any = true;
-      render_screen(pc.vga(), image);
-      window.show(image);
-      if (recorder != nullptr) recorder->offer(image, pc.timeline().now());
+      if (seen_any && version == seen_version) continue;
+      seen_version = version;
+      seen_any = true;
+      read_screen(pc.vga(), screen);
+      window.show(screen);
+      if (recorder != nullptr) {
+        to_rgb(screen, image);
+        recorder->offer(image, pc.timeline().now());
+      }
     }
   }
 
