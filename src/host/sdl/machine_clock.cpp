@@ -51,7 +51,7 @@ MachineClock::MachineClock(machine::Timeline& timeline, Recorder* recorder) : ti
   want.freq = machine::kMixRate;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 512;  // about 10 ms
+  want.samples = 1024;  // about 20 ms
   want.callback = &MachineClock::on_audio;
   want.userdata = this;
   // No allowed changes: SDL converts the machine's mix to whatever the device takes.

@@ -28,6 +28,9 @@ namespace {
 
 using std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::microseconds(16'667);  // about 60 Hz
+// How long the event loop sleeps when nothing happens: the longest a stop
+// signal waits to be seen.
+constexpr auto kQuietWait = std::chrono::milliseconds(50);
 
 bool wait_event(SDL_Event& e, int timeout_ms) {
   SystemAllocations system;
@@ -39,6 +42,13 @@ bool poll_event(SDL_Event& e) {
   return SDL_PollEvent(&e) != 0;
 }
 
+void push_event(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  SystemAllocations system;
+  SDL_PushEvent(&e);
+}
+
 // The program on a thread of its own, with the status of its end.
 class ProgramThread {
  public:
@@ -46,10 +56,7 @@ class ProgramThread {
       : thread_([this, &machine, &program, wake_event] {
           status_ = run_until_end(machine, program);
           done_.store(true);
-          SDL_Event e{};
-          e.type = wake_event;
-          SystemAllocations system;
-          SDL_PushEvent(&e);
+          push_event(wake_event);
         }) {}
   ~ProgramThread() { join(); }
   ProgramThread(const ProgramThread&) = delete;
@@ -109,7 +116,13 @@ class SdlHost : public Host {
     }
     const Uint32 wake_event = SDL_RegisterEvents(1);
     StopSignals signals;
-    WallClockPacer pacer(pc);
+    // The event loop sleeps until something happens: an event, the program's
+    // end, or a change of the screen, told at the program's next wait.
+    std::atomic<std::uint64_t> told_version{0};
+    WallClockPacer pacer(pc, [&pc, &told_version, wake_event] {
+      const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
+      if (told_version.exchange(version) != version) push_event(wake_event);
+    });
     pc.timeline().set_pacer(&pacer);
     machine::ExitStatus status;
     machine::Ticks ended_at;
@@ -138,28 +151,29 @@ class SdlHost : public Host {
     IndexedScreen screen;
     RgbImage image;
     std::uint64_t seen_version = 0;
-    bool seen_any = false;
+    bool changed = true;
     auto next_frame = steady_clock::now();
     while (!program.done()) {
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_frame - steady_clock::now());
+      const auto to_frame = std::chrono::duration_cast<std::chrono::milliseconds>(next_frame - steady_clock::now());
+      const auto wait = changed ? std::clamp<std::int64_t>(to_frame.count(), 1, 16) : kQuietWait.count();
       SDL_Event e;
-      if (wait_event(e, static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, 16)))) {
+      if (wait_event(e, static_cast<int>(wait))) {
         do {
           handle(e, pc, window);
         } while (poll_event(e));
       }
       if (StopSignals::raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
       if (LostWindowWatch::lost()) pc.request_stop(machine::ExitStatus::normal, "window closed");
+      if (options_.window_title) window.set_title(options_.window_title());
+      const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
+      changed = changed || version != seen_version;
+      if (!changed) continue;
       const auto now = steady_clock::now();
       if (now < next_frame) continue;
       next_frame = now + kFramePeriod;
-      if (options_.window_title) window.set_title(options_.window_title());
-      // Only a screen that has changed is looked at, and only one that shows
-      // something new is drawn.
-      const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
-      if (seen_any && version == seen_version) continue;
+      changed = false;
       seen_version = version;
-      seen_any = true;
+      // A screen that shows nothing new is not drawn again.
       read_screen(pc.vga(), screen);
       window.show(screen);
       if (recorder != nullptr) {

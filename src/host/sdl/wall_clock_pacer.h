@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "machine/pc/pc.h"
 #include "machine/pc/timeline.h"
 
@@ -7,17 +10,21 @@ namespace host {
 
 // The program's waits sleep until whatever drives machine time (the sound
 // device's callback, or the wall clock) has brought it to the target, or
-// until the host asks the machine to stop.
+// until the host asks the machine to stop. `before_wait`, when there is one,
+// runs first: the program has just done whatever it did before this wait.
 class WallClockPacer : public machine::Pacer {
  public:
-  explicit WallClockPacer(machine::Pc& pc) : pc_(pc) {}
+  explicit WallClockPacer(machine::Pc& pc, std::function<void()> before_wait = {})
+      : pc_(pc), before_wait_(std::move(before_wait)) {}
 
   void wait_until(machine::Timeline& timeline, machine::Ticks target) override {
+    if (before_wait_) before_wait_();
     timeline.block_until([&] { return timeline.now() >= target || pc_.stop_requested(); });
   }
 
  private:
   machine::Pc& pc_;
+  std::function<void()> before_wait_;
 };
 
 }  // namespace host
