@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "host/headless/screen_image.h"
-#include "host/sdl/letterbox.h"
 #include "support/background_run.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"
@@ -76,20 +75,6 @@ std::optional<host::RgbImage> newest_frame(const std::filesystem::path& dir) {
   return newest ? host_tests::read_rgb_png(*newest) : std::nullopt;
 }
 
-host::RgbImage in_window(const host::RgbImage& screen, int w, int h) {
-  host::RgbImage out{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 3), 0)};
-  const host::Rect r = host::letterbox(w, h, screen.width, screen.height);
-  for (int y = 0; y < r.h; ++y) {
-    for (int x = 0; x < r.w; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        out.rgb[static_cast<std::size_t>(((r.y + y) * w + r.x + x) * 3 + c)] = screen.rgb[static_cast<std::size_t>(
-            ((y * screen.height / r.h) * screen.width + x * screen.width / r.w) * 3 + c)];
-      }
-    }
-  }
-  return out;
-}
-
 TEST_F(WindowBinary, TheWindowShowsWhatTheRecordingHoldsAndClosingItEndsTheShow) {
   const auto record = out_.path() / "rec";
   auto run = start({"--record", record.string()});
@@ -100,7 +85,7 @@ TEST_F(WindowBinary, TheWindowShowsWhatTheRecordingHoldsAndClosingItEndsTheShow)
     const auto id = find_window(display_->name(), "TAMBRIX");
     const auto shot = id ? capture_window(display_->name(), *id) : std::nullopt;
     const auto frame = newest_frame(record);
-    same = shot && frame && *shot == in_window(*frame, 640, 480);
+    same = shot && frame && *shot == host_tests::shown_in(*frame, 640, 480);
     if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(same) << "the window and the last recorded frame differ";

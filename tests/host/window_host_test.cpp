@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "host/headless/screen_image.h"
-#include "host/sdl/letterbox.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
@@ -42,9 +42,10 @@ class WindowHost : public ::testing::Test {
     machine_ = std::make_unique<machine::Machine>(settings_);
   }
 
-  std::unique_ptr<host::Host> window_host(int scale) {
+  std::unique_ptr<host::Host> window_host(int scale, bool fullscreen = false) {
     host::HostOptions options;
     options.scale = scale;
+    options.fullscreen = fullscreen;
     std::string why_not;
     auto h = host::make_sdl_host(options, why_not);
     EXPECT_TRUE(h) << why_not;
@@ -62,6 +63,26 @@ class WindowHost : public ::testing::Test {
     return done();
   }
 
+  // Waits for the window to show `want` and gives its id.
+  std::optional<std::string> window_showing(const host::RgbImage& want) {
+    std::optional<std::string> id;
+    wait_for([&] {
+      id = find_window(display(), kTitle);
+      const auto shot = id ? capture_window(display(), *id) : std::nullopt;
+      return shot && *shot == want;
+    });
+    return id;
+  }
+  bool display_shows(const host::RgbImage& want) {
+    return wait_for([&] {
+      const auto shot = capture_window(display(), "root");
+      return shot && *shot == want;
+    });
+  }
+  void press(const std::string& window, const std::string& keys) {
+    host_tests::run_on_display(display(), "xdotool windowfocus --sync " + window + " key " + keys);
+  }
+
   const std::string& display() const { return display_->name(); }
   machine::Pc& pc() { return machine_->pc(); }
 
@@ -74,23 +95,14 @@ class WindowHost : public ::testing::Test {
 
 XvfbDisplay* WindowHost::display_ = nullptr;
 
-// What a window of win_w x win_h shows of a screen: the letterbox, nearest neighbour.
-host::RgbImage as_shown(const host::RgbImage& screen, int win_w, int win_h) {
-  host::RgbImage out;
-  out.width = win_w;
-  out.height = win_h;
-  out.rgb.assign(static_cast<std::size_t>(win_w * win_h * 3), 0);
-  const host::Rect r = host::letterbox(win_w, win_h, screen.width, screen.height);
-  for (int y = 0; y < r.h; ++y) {
-    for (int x = 0; x < r.w; ++x) {
-      const int sx = x * screen.width / r.w;
-      const int sy = y * screen.height / r.h;
-      std::memcpy(&out.rgb[static_cast<std::size_t>(((r.y + y) * win_w + r.x + x) * 3)],
-                  &screen.rgb[static_cast<std::size_t>((sy * screen.width + sx) * 3)], 3);
-    }
+// A display of a common monitor's size, as a kiosk has it: no window manager.
+class FullScreen : public WindowHost {
+ protected:
+  static void SetUpTestSuite() {
+    if (!host_tests::have_program("xdotool") || !host_tests::have_program("import")) return;
+    display_ = new XvfbDisplay(1920, 1080);
   }
-  return out;
-}
+};
 
 void draw_test_picture(machine::Vga& v) {
   {
@@ -138,7 +150,7 @@ TEST_F(WindowHost, TheWindowShowsTheScreenThroughTheColourTableAtAWholeScale) {
         if (!id) return false;
         const auto shot = capture_window(display(), *id);
         if (shot) last_capture = *shot;
-        return shot && *shot == as_shown(want, 640 * scale, 480 * scale);
+        return shot && *shot == host_tests::shown_in(want, 640 * scale, 480 * scale);
       };
       draw_test_picture(v);
       graphics_seen = wait_for([&] { return shows(host::screen_image(v)); });
@@ -189,6 +201,47 @@ TEST_F(WindowHost, ClosingTheWindowStopsTheMachineAtOnce) {
   closer.join();
   EXPECT_EQ(status, machine::ExitStatus::normal);
   EXPECT_LT(returned_at - closed_at, std::chrono::seconds(2));
+}
+
+TEST_F(FullScreen, AltEnterCentresThePictureOnTheDisplayAndASecondBringsTheWindowBack) {
+  auto host = window_host(2);
+  ASSERT_TRUE(host);
+  bool windowed = false, full = false, back = false, back_in_place = false;
+  host->run(*machine_, [&] {
+    draw_test_picture(pc().vga());
+    const host::RgbImage screen = host::screen_image(pc().vga());
+    const auto id = window_showing(host_tests::shown_in(screen, 1280, 960));
+    windowed = id.has_value();
+    if (!id) pc().end(machine::ExitStatus::normal, "no window");
+    const auto before = host_tests::window_geometry(display(), *id);
+    press(*id, "alt+Return");
+    full = display_shows(host_tests::shown_in(screen, 1920, 1080));
+    press(*id, "alt+Return");
+    back = wait_for([&] {
+      const auto shot = capture_window(display(), *id);
+      return host_tests::window_geometry(display(), *id) == before && shot &&
+             *shot == host_tests::shown_in(screen, 1280, 960);
+    });
+    back_in_place = before && display_shows(host_tests::placed_on(host_tests::shown_in(screen, 1280, 960), 1920, 1080,
+                                                                  before->x, before->y));
+    pc().end(machine::ExitStatus::normal, "seen");
+  });
+  ASSERT_TRUE(windowed) << "the window never showed the picture at 2x";
+  EXPECT_TRUE(full) << "after Alt+Enter the display does not show the picture centred at 2x on black";
+  EXPECT_TRUE(back) << "after a second Alt+Enter the window is not back at its size with the picture";
+  EXPECT_TRUE(back_in_place) << "after a second Alt+Enter the display does not show the window where it was";
+}
+
+TEST_F(FullScreen, TheFullScreenOptionStartsWithThePictureCentredOnTheDisplay) {
+  auto host = window_host(0, true);
+  ASSERT_TRUE(host);
+  bool full = false;
+  host->run(*machine_, [&] {
+    draw_test_picture(pc().vga());
+    full = display_shows(host_tests::shown_in(host::screen_image(pc().vga()), 1920, 1080));
+    pc().end(machine::ExitStatus::normal, "seen");
+  });
+  EXPECT_TRUE(full);
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
+#include "host/letterbox.h"
+
 namespace host_tests {
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(int width, int height) {
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   if (!have_program("Xvfb")) return;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -26,7 +30,7 @@ XvfbDisplay::XvfbDisplay() {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -97,6 +101,60 @@ std::optional<host::RgbImage> capture_window(const std::string& display, const s
   in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
   if (in.gcount() != static_cast<std::streamsize>(img.rgb.size())) return std::nullopt;
   return img;
+}
+
+std::optional<Geometry> window_geometry(const std::string& display, const std::string& window) {
+  // X=, Y=, WIDTH=, HEIGHT= lines.
+  std::stringstream lines(run_on_display(display, "xdotool getwindowgeometry --shell " + window));
+  Geometry g;
+  int found = 0;
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value, ++found;
+    if (key == "Y") g.y = value, ++found;
+    if (key == "WIDTH") g.width = value, ++found;
+    if (key == "HEIGHT") g.height = value, ++found;
+  }
+  if (found != 4) return std::nullopt;
+  return g;
+}
+
+std::string window_title(const std::string& display, const std::string& window) {
+  std::string name = run_on_display(display, "xdotool getwindowname " + window);
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  return name;
+}
+
+host::RgbImage shown_in(const host::RgbImage& screen, int win_w, int win_h) {
+  host::RgbImage out{win_w, win_h, std::vector<std::uint8_t>(static_cast<std::size_t>(win_w * win_h * 3), 0)};
+  const host::Rect r = host::letterbox(win_w, win_h, screen.width, screen.height);
+  for (int y = 0; y < r.h; ++y) {
+    for (int x = 0; x < r.w; ++x) {
+      const int sx = x * screen.width / r.w;
+      const int sy = y * screen.height / r.h;
+      std::memcpy(&out.rgb[static_cast<std::size_t>(((r.y + y) * win_w + r.x + x) * 3)],
+                  &screen.rgb[static_cast<std::size_t>((sy * screen.width + sx) * 3)], 3);
+    }
+  }
+  return out;
+}
+
+host::RgbImage placed_on(const host::RgbImage& picture, int canvas_w, int canvas_h, int x, int y) {
+  host::RgbImage out{canvas_w, canvas_h,
+                     std::vector<std::uint8_t>(static_cast<std::size_t>(canvas_w * canvas_h * 3), 0)};
+  for (int row = 0; row < picture.height; ++row) {
+    if (y + row < 0 || y + row >= canvas_h) continue;
+    for (int col = 0; col < picture.width; ++col) {
+      if (x + col < 0 || x + col >= canvas_w) continue;
+      std::memcpy(&out.rgb[static_cast<std::size_t>(((y + row) * canvas_w + x + col) * 3)],
+                  &picture.rgb[static_cast<std::size_t>((row * picture.width + col) * 3)], 3);
+    }
+  }
+  return out;
 }
 
 bool ask_window_to_close(const std::string& display, const std::string& window) {

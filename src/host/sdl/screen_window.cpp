@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/sdl/letterbox.h"
+#include "host/letterbox.h"
 #include "host/sdl/system_allocations.h"
+#include "host/sdl/x_server.h"
 #include "machine/pc/vga.h"
 
 namespace host {
@@ -24,17 +25,18 @@ std::unique_ptr<ScreenWindow> ScreenWindow::open(const HostOptions& options, std
     std::fprintf(stderr, "tambrix: --scale %d does not fit the display (%dx%d); using --scale %d\n", options.scale,
                  space.w, space.h, scale);
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-
   std::unique_ptr<ScreenWindow> win(new ScreenWindow());
   SystemAllocations system;
-  win->window_ =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w * scale, h * scale, flags);
+  win->window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale, h * scale,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (win->window_ == nullptr) {
     why_not = SDL_GetError();
     return nullptr;
   }
+  const XServer x(win->window_);
+  win->managed_ = !x.present() || x.has_window_manager();
+  if (options.fullscreen) win->set_fullscreen(true);
+  SDL_ShowWindow(win->window_);
   win->presenter_ = make_presenter(win->window_, why_not);
   if (!win->presenter_) return nullptr;
   // Black until the machine's screen comes.
@@ -63,10 +65,28 @@ void ScreenWindow::redraw() {
   if (shown_any_) presenter_->show(shown_);
 }
 
-void ScreenWindow::toggle_fullscreen() {
+void ScreenWindow::toggle_fullscreen() { set_fullscreen(!fullscreen_); }
+
+void ScreenWindow::set_fullscreen(bool on) {
+  if (on == fullscreen_) return;
   SystemAllocations system;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (managed_) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  fullscreen_ = on;
+  // Drawn again now, and once more when the window says its new size.
   redraw();
 }
 

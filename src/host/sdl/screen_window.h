@@ -31,6 +31,7 @@ class ScreenWindow {
   // (the window was exposed or resized).
   void redraw();
   void toggle_fullscreen();
+  void set_fullscreen(bool on);
   void set_title(const std::string& title);
   Uint32 id() const { return SDL_GetWindowID(window_); }
 
@@ -38,6 +39,12 @@ class ScreenWindow {
   ScreenWindow() = default;
 
   SDL_Window* window_ = nullptr;
+  // Whether a window manager makes windows full screen when asked; where
+  // none runs (a kiosk's bare X server), the window covers the display
+  // itself, and comes back to where it was and the size it had.
+  bool managed_ = true;
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};
   std::unique_ptr<Presenter> presenter_;
   IndexedScreen shown_;
   bool shown_any_ = false;

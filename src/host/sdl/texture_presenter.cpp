@@ -1,6 +1,6 @@
 #include <SDL.h>
 
-#include "host/sdl/letterbox.h"
+#include "host/letterbox.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/scaled_pixels.h"
 #include "host/sdl/system_allocations.h"
