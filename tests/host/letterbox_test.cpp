@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/sdl/screen_window.h"
+
 namespace {
 
 using host::Rect;
@@ -32,6 +34,21 @@ TEST(Letterbox, WindowScaleIsTheLargestWholeFactorThatFitsTheDesktop) {
   EXPECT_EQ(host::largest_whole_scale(1280, 960, 640, 480), 2);
   EXPECT_EQ(host::largest_whole_scale(1024, 700, 640, 480), 1);
   EXPECT_EQ(host::largest_whole_scale(320, 200, 640, 480), 1);  // never below 1
+}
+
+TEST(Letterbox, AScaleTheDisplayCannotHoldComesDownToTheLargestThatFits) {
+  struct Case {
+    int asked, space_w, space_h, want;
+  };
+  const Case cases[] = {
+      {0, 1920, 1080, 2},  // none asked: the largest
+      {1, 1920, 1080, 1}, {2, 1920, 1080, 2}, {3, 1920, 1080, 2}, {16, 1920, 1080, 2},
+      {4, 3840, 2160, 4}, {5, 3840, 2160, 4}, {2, 800, 600, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::window_scale(c.asked, c.space_w, c.space_h), c.want)
+        << "--scale " << c.asked << " on " << c.space_w << "x" << c.space_h;
+  }
 }
 
 }  // namespace

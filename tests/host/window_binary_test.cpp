@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -104,6 +105,22 @@ TEST_F(WindowBinary, TheWindowShowsWhatTheRecordingHoldsAndClosingItEndsTheShow)
                                static_cast<std::uint8_t>(wav[42]) << 16 | static_cast<std::uint8_t>(wav[43]) << 24),
       wav.size() - 44)
       << "the header holds the final length";
+}
+
+TEST_F(WindowBinary, AScaleTooLargeForTheDisplayIsBroughtDownAndSaysSo) {
+  // The display is 1280x1024: twice the screen fits, three times does not.
+  auto run = start({"--scale", "3"});
+  if (!run) GTEST_SKIP() << "the show did not wait with its window up (exit: " << exit_reason() << ")";
+  const auto id = find_window(display_->name(), "TAMBRIX");
+  ASSERT_TRUE(id);
+  const auto geometry = host_tests::window_geometry(display_->name(), *id);
+  kill(run->pid(), SIGTERM);
+  run->wait(3);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 1280);
+  EXPECT_EQ(geometry->height, 960);
+  EXPECT_THAT(testing_support::read_file(out_.path() / "log.txt"),
+              testing::HasSubstr("tambrix: --scale 3 does not fit the display (1280x1024); using --scale 2\n"));
 }
 
 TEST_F(WindowBinary, TerminationSignalsEndTheShowNormally) {
