@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc/code_page_437.h"
+
 // A PC Screen Font (PSF1 or PSF2, gzip-compressed or not) as the console
 // fonts are shipped: glyph bitmaps and the Unicode table that names them.
 struct PsfFont {
@@ -24,4 +26,4 @@ struct PsfFont {
 std::optional<PsfFont> read_psf(const std::string& path, std::string& error);
 
 // The Unicode code point that code page 437 shows for each byte.
-char32_t cp437_to_unicode(std::uint8_t byte);
+using machine::cp437_to_unicode;

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/lib/folder_advice.h"
 #include "app/lib/options.h"
+#include "app/lib/songs_listed.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/recorder.h"
+#include "host/now_playing.h"
 #include "machine/fmdrv/opl_register_log.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
@@ -57,6 +60,10 @@ int run_tambrix(const std::vector<std::string>& args) {
     return 0;
   }
   std::error_code ec;
+  if (!std::filesystem::exists(o.settings.folder, ec)) {
+    std::fprintf(stderr, "tambrix: %s does not exist\n", o.settings.folder.c_str());
+    return static_cast<int>(machine::ExitStatus::bad_option);
+  }
   if (!std::filesystem::is_directory(o.settings.folder, ec)) {
     std::fprintf(stderr, "tambrix: %s is not a folder\n", o.settings.folder.c_str());
     return static_cast<int>(machine::ExitStatus::bad_option);
@@ -95,11 +102,22 @@ int run_tambrix(const std::vector<std::string>& args) {
   if (o.until_seconds) pc.set_time_limit(machine::seconds_to_ticks(*o.until_seconds));
   pc.trace().event("mode", {machine::Trace::number("mode", pc.vga().mode)});
 
+  // The host's account of the show: the window's title, the terminal's
+  // lines, and advice on a folder that lacks what the show reads.
+  auto playing = std::make_shared<host::NowPlaying>(songs_listed(pc.dos().drive()), o.quiet ? nullptr : stdout);
+  FolderAdvice advice;
+  pc.trace().watch([playing, &advice](std::string_view ev, std::span<const machine::Trace::Field> fields) {
+    playing->see(ev, fields);
+    advice.see(ev, fields);
+  });
+  o.host.window_title = [playing] { return playing->window_title(); };
+
   auto host = choose_host(o);
   machine::ExitStatus status = host->run(m, run_show);
   // The driver writes no more once the machine has gone (after its host,
   // as ever); a log cut short must not pass for a whole one, nor a trace.
   host.reset();
+  advice.advise(o.settings.folder.string(), pc.dos().drive(), status, stderr);
   if (!pc.trace().close()) status = machine::with_output_failure(status);
   built.reset();
   if (o.opl_log_file && !opl_log.close()) {

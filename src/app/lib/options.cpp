@@ -85,6 +85,7 @@ std::string usage() {
          "  --dos-memory KIB      conventional memory (default 640)\n"
          "  --scale N             window scale factor (default: the largest that fits)\n"
          "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
+         "  --quiet               no line on the terminal as each song starts and the show ends\n"
          "  --help, --version\n\n"
          "Exit status: 0 normal end, 1 the show ended on a failure, 2 bad option (or a --trace,\n"
          "--opl-log or --record that cannot be written at the start), 3 --until reached, 4 the\n"
@@ -199,6 +200,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!int_value(o.host.scale, 1, 16)) return std::nullopt;
     } else if (a == "--fullscreen") {
       o.host.fullscreen = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
       return std::nullopt;

@@ -23,6 +23,7 @@ struct Options {
   std::optional<std::string> trace_file;
   std::optional<std::string> opl_log_file;
   std::optional<double> until_seconds;
+  bool quiet = false;  // no lines of what plays on the terminal
   bool help = false;
   bool version = false;
 };

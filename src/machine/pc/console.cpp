@@ -43,10 +43,11 @@ void Console::write(std::string_view bytes) {
     }
   }
   pc_.vga().changed();
-  // The terminal gets the line ends of its own system.
+  // The terminal gets the line ends of its own system, and a blank for
+  // code 0, which a DOS screen showed as one.
   std::string out;
   for (const char c : bytes) {
-    if (c != '\r') out.push_back(c);
+    if (c != '\r') out.push_back(c == '\0' ? ' ' : c);
   }
   echo(out);
 }

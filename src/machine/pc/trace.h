@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,12 @@ class Trace {
   void keep_in_memory(bool on) { keep_ = on; }
   bool enabled() const { return out_ != nullptr || keep_; }
 
+  // Someone in the process who follows what the machine sees (a host telling
+  // what is playing): called for every event, on the thread that saw it,
+  // whether or not the trace is written. Added before the machine runs.
+  using Watcher = std::function<void(std::string_view ev, std::span<const Field> fields)>;
+  void watch(Watcher watcher) { watchers_.push_back(std::move(watcher)); }
+
   void event(std::string_view ev, std::initializer_list<Field> fields);
   std::vector<std::string> lines() const;
 
@@ -61,6 +68,7 @@ class Trace {
   bool keep_ = false;
   mutable std::mutex mutex_;
   std::vector<std::string> kept_;
+  std::vector<Watcher> watchers_;
 };
 
 }  // namespace machine
