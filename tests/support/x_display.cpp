@@ -79,10 +79,22 @@ std::string run_on_display(const std::string& display, const std::string& comman
 }
 
 std::optional<std::string> find_window(const std::string& display, const std::string& title) {
-  const std::string out = run_on_display(display, "xdotool search --name '^" + title + "$'");
-  std::stringstream lines(out);
-  std::string id;
-  if (std::getline(lines, id) && !id.empty()) return id;
+  // xwininfo names each top-level window as the window has it: a name set
+  // in UTF-8, as the show's window has once it names a song, is one that
+  // xdotool's search does not see.
+  std::stringstream lines(run_on_display(display, "xwininfo -root -children"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto id_at = line.find("0x");
+    const auto open = line.find(" \"");
+    if (id_at == std::string::npos || open == std::string::npos || open < id_at) continue;
+    const auto close = line.find("\":", open + 2);
+    if (close == std::string::npos) continue;
+    const std::string name = line.substr(open + 2, close - open - 2);
+    if (name == title || name.starts_with(title + " - ")) {
+      return std::to_string(std::stoul(line.substr(id_at, open - id_at), nullptr, 16));
+    }
+  }
   return std::nullopt;
 }
 

@@ -30,7 +30,8 @@ class XvfbDisplay {
 bool have_program(const std::string& name);
 // Runs a shell command on the display and gives what it printed.
 std::string run_on_display(const std::string& display, const std::string& command);
-// The first window whose title matches.
+// The first window whose title is `title`, alone or followed by " - " and
+// more (the show's window names the song it plays).
 std::optional<std::string> find_window(const std::string& display, const std::string& title);
 // The window's content as the X server holds it; "root" is the whole display.
 std::optional<host::RgbImage> capture_window(const std::string& display, const std::string& window);
