@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -179,6 +180,39 @@ TEST_F(WindowHost, KeysPressedInTheWindowArriveAsPcKeystrokes) {
     pc().end(machine::ExitStatus::normal, "keys read");
   });
   EXPECT_EQ(got, (std::vector<machine::KeyCode>{0x1970, 0x1950, 0x4800, 0x8500, 0x011B, 0x3920}));
+}
+
+TEST_F(WindowHost, TheWindowTakesTheTitleItIsGiven) {
+  host::HostOptions options;
+  options.scale = 1;
+  std::mutex mutex;
+  std::string title = "TAMBRIX";
+  options.window_title = [&] {
+    std::lock_guard lock(mutex);
+    return title;
+  };
+  std::string why_not;
+  auto host = host::make_sdl_host(options, why_not);
+  ASSERT_TRUE(host) << why_not;
+  std::vector<std::string> seen;
+  host->run(*machine_, [&] {
+    for (const std::string next :
+         {"TAMBRIX - Amazing Grace (GRACE.CMF)", "TAMBRIX - Amazing Grace (GRACE.CMF) - paused", "TAMBRIX"}) {
+      {
+        std::lock_guard lock(mutex);
+        title = next;
+      }
+      wait_for([&] {
+        const auto id = find_window(display(), kTitle);
+        return id && host_tests::window_title(display(), *id) == next;
+      });
+      const auto id = find_window(display(), kTitle);
+      seen.push_back(id ? host_tests::window_title(display(), *id) : "");
+    }
+    pc().end(machine::ExitStatus::normal, "seen");
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"TAMBRIX - Amazing Grace (GRACE.CMF)",
+                                            "TAMBRIX - Amazing Grace (GRACE.CMF) - paused", "TAMBRIX"}));
 }
 
 TEST_F(WindowHost, ClosingTheWindowStopsTheMachineAtOnce) {

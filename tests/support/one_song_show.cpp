@@ -7,7 +7,7 @@
 
 namespace testing_support {
 
-void write_one_song_show(const TempFolder& show, const std::vector<std::uint8_t>& song) {
+void write_show(const TempFolder& show, const std::vector<ListedSong>& songs) {
   gif87a::Picture p;
   p.width = 8;
   p.height = 8;
@@ -18,8 +18,16 @@ void write_one_song_show(const TempFolder& show, const std::vector<std::uint8_t>
   show.write("PLAY.IMG", picture);
   show.write("PIC.GIF", picture);
   show.write("GIF.TXT", listing_line("PIC", "GIF", 100) + "\r\n");
-  show.write("DIR.TXT", listing_line("SONG", "CMF", 100) + "\r\n");
-  show.write("SONG.CMF", song);
+  std::string list;
+  for (const ListedSong& song : songs) {
+    list += listing_line(song.base, "CMF", 100) + "\r\n";
+    show.write(song.base + ".CMF", song.bytes);
+  }
+  show.write("DIR.TXT", list);
+}
+
+void write_one_song_show(const TempFolder& show, const std::vector<std::uint8_t>& song) {
+  write_show(show, {{"SONG", song}});
 }
 
 }  // namespace testing_support

@@ -1,11 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/temp_folder.h"
 
 namespace testing_support {
+
+// A show folder of these songs, listed in this order, with a small title
+// picture and one listed picture.
+struct ListedSong {
+  std::string base;  // the file is BASE.CMF
+  std::vector<std::uint8_t> bytes;
+};
+void write_show(const TempFolder& show, const std::vector<ListedSong>& songs);
 
 // A show folder of one song, SONG.CMF, with a small title picture and one
 // listed picture.
