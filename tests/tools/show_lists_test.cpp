@@ -19,15 +19,19 @@ const fs::path lists_binary = fs::path(TAMBRIX_BUILD_DIR) / "tools/lists/tambrix
 
 struct ListsRun {
   int status = -1;
+  std::string out;
   std::string err;
 };
 
 ListsRun run_lists(const std::string& folder_argument, const fs::path& scratch) {
+  const fs::path out_file = scratch / "stdout.txt";
   const fs::path err_file = scratch / "stderr.txt";
-  const std::string command = "'" + lists_binary.string() + "' '" + folder_argument + "' 2>'" + err_file.string() + "'";
+  const std::string command = "'" + lists_binary.string() + "' '" + folder_argument + "' >'" + out_file.string() +
+                              "' 2>'" + err_file.string() + "'";
   const int raw = std::system(command.c_str());
   ListsRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = testing_support::read_file(out_file);
   run.err = testing_support::read_file(err_file);
   return run;
 }
@@ -161,31 +165,62 @@ TEST_F(ShowLists, WritesOnlyTheTwoLists) {
   EXPECT_EQ(names, (std::vector<std::string>{"A.GIF", "B.CMF", "DIR.TXT", "GIF.TXT"}));
 }
 
-TEST_F(ShowLists, DoesNotFollowLinksOutOfTheFolder) {
+TEST_F(ShowLists, LeavesOutWhatTheShowCannotOpenSayingWhichAndWhy) {
   const fs::path outside = scratch.write("OUTSIDE.GIF", std::string(555, 'x'));
   fs::create_symlink(outside, folder.path() / "LINK.GIF");
   fs::create_directory(folder.path() / "SUB.GIF");
   fs::create_directory(folder.path() / "SUB");
   folder.write("SUB/INNER.GIF", "x");
-  ASSERT_EQ(run_lists(folder.path().string(), scratch.path()).status, 0);
-  const std::string text = folder.read("GIF.TXT");
-  EXPECT_EQ(text.find("LINK"), std::string::npos);
-  EXPECT_EQ(text.find("SUB"), std::string::npos);
-  EXPECT_EQ(text.find("INNER"), std::string::npos);
-  EXPECT_NE(text.find("        0 file(s)"), std::string::npos);
+  folder.write("LongPicture.gif", "x");
+  folder.write(".hidden.gif", "x");
+  folder.write("SKY.GIF", "x");
+  folder.write("Sky.gif", "x");
+  folder.write("CMFSONG.CMF", "x");
+  folder.write("ACMFB.CMF", "x");
+  folder.write("OK.GIF", "x");
+  folder.write("GOOD.CMF", "x");
+  const ListsRun run = run_lists(folder.path().string(), scratch.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const std::string pictures = folder.read("GIF.TXT");
+  const std::string songs = folder.read("DIR.TXT");
+  EXPECT_NE(pictures.find("OK       GIF"), std::string::npos);
+  EXPECT_NE(pictures.find("SKY      GIF"), std::string::npos);
+  EXPECT_NE(pictures.find("        2 file(s)"), std::string::npos) << pictures;
+  EXPECT_NE(songs.find("GOOD     CMF"), std::string::npos);
+  EXPECT_NE(songs.find("        1 file(s)"), std::string::npos) << songs;
+  for (const char* gone : {"LINK", "SUB", "INNER", "LONG", "HIDDEN", "CMFSONG", "ACMFB"}) {
+    EXPECT_EQ((pictures + songs).find(gone), std::string::npos) << gone;
+  }
+
+  struct Reason {
+    const char* name;
+    const char* why;
+  };
+  const Reason reasons[] = {
+      {"LINK.GIF", "a link; the lists name only the folder's own files"},
+      {"SUB.GIF", "a folder, not a file"},
+      {"LongPicture.gif", "not an 8.3 name, which DOS cannot open"},
+      {".hidden.gif", "a hidden file (its name begins with a dot)"},
+      {"Sky.gif", "differs from SKY.GIF only in case, and DOS opens only one of them"},
+      {"CMFSONG.CMF", "holds the letters CMF, which the show reads as the end of a song's name"},
+      {"ACMFB.CMF", "holds the letters CMF, which the show reads as the end of a song's name"},
+  };
+  for (const Reason& r : reasons) {
+    EXPECT_NE(run.err.find(std::string("tambrix-lists: left out ") + r.name + ": " + r.why + "\n"), std::string::npos)
+        << r.name << " in:\n"
+        << run.err;
+  }
+  EXPECT_EQ(run.out, "tambrix-lists: wrote " + (folder.path() / "GIF.TXT").string() + " (2 pictures) and " +
+                         (folder.path() / "DIR.TXT").string() + " (1 song)\n");
 }
 
-TEST_F(ShowLists, WarnsAboutNamesTheShowCannotUse) {
-  folder.write("LongPicture.gif", "x");
-  folder.write("CMFSONG.CMF", "x");
-  folder.write("OK.GIF", "x");
-  const ListsRun run = run_lists(folder.path().string(), scratch.path());
-  ASSERT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("LONGPICTURE.GIF"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("CMFSONG.CMF"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("OK.GIF"), std::string::npos) << run.err;
-  // Listed all the same, as DOS would not show it.
-  EXPECT_NE(folder.read("GIF.TXT").find("LONGPICTURE GIF"), std::string::npos);
+TEST_F(ShowLists, HelpSaysWhatItWritesAndLeavesOut) {
+  const ListsRun run = run_lists("--help", scratch.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: tambrix-lists FOLDER\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("left out"), std::string::npos);
+  EXPECT_EQ(run_lists("--nonsense", scratch.path()).status, 2);
 }
 
 TEST_F(ShowLists, RefusesAFolderThatDoesNotExist) {

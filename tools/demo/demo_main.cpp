@@ -76,7 +76,7 @@ int make_show(const fs::path& folder) {
   const fs::path title = folder / "PLAY.IMG";
   if (!gif87a::write_file(title, demo::title_picture())) return 1;
   date_file(title, serial++);
-  return dos_listing::write_show_lists(folder, std::cerr) ? 0 : 1;
+  return dos_listing::write_show_lists(folder).ok ? 0 : 1;
 }
 
 }  // namespace

@@ -2,13 +2,33 @@
 // DIR.TXT for the .GIF and .CMF files of FOLDER.
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <system_error>
 
 #include "lists/show_lists.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tambrix-lists FOLDER\n"
+    "Writes the show's two lists into FOLDER: GIF.TXT names its .GIF pictures and DIR.TXT its .CMF songs,\n"
+    "each in the shape of a saved DOS directory listing. Files the show could not open or play from a list\n"
+    "are left out, each with its reason: links, hidden files, names that are not 8.3, a name that differs\n"
+    "from a listed one only in case, a song whose name holds the letters CMF.\n";
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: tambrix-lists FOLDER\n";
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+    std::cerr << "usage: tambrix-lists FOLDER\nTry 'tambrix-lists --help'.\n";
     return 2;
   }
   const std::filesystem::path folder = argv[1];
@@ -21,9 +41,19 @@ int main(int argc, char** argv) {
     std::cerr << "tambrix-lists: " << folder.string() << " is not a folder\n";
     return 2;
   }
-  if (!dos_listing::write_show_lists(folder, std::cerr)) {
+  const dos_listing::ListsWritten written = dos_listing::write_show_lists(folder);
+  for (const dos_listing::LeftOut& l : written.left_out) {
+    std::cerr << "tambrix-lists: left out " << l.name << ": " << l.reason << "\n";
+  }
+  if (!written.ok) {
     std::cerr << "tambrix-lists: cannot write the lists in " << folder.string() << "\n";
     return 1;
+  }
+  std::cout << "tambrix-lists: wrote " << (folder / "GIF.TXT").string() << " ("
+            << counted(written.pictures, "picture", "pictures") << ") and " << (folder / "DIR.TXT").string() << " ("
+            << counted(written.songs, "song", "songs") << ")\n";
+  if (written.pictures > 99) {
+    std::cout << "tambrix-lists: the show shows the first 99 pictures of its list and no more\n";
   }
   return 0;
 }

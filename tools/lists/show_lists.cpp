@@ -66,46 +66,102 @@ bool is_dos_name(const std::string& base, const std::string& extension) {
   return !base.empty() && base.size() <= 8 && extension.size() <= 3 && allowed(base) && allowed(extension);
 }
 
-std::vector<Entry> entries_with_extension(const fs::path& folder, const std::string& extension) {
-  std::vector<Entry> entries;
+namespace {
+
+// A file of the folder with the extension, as the folder names it.
+struct FolderFile {
+  std::string name;
+  Entry entry;
+};
+
+// Every file of the folder whose extension is `extension` in any case, in
+// name order; the links and other things so named are left out.
+std::vector<FolderFile> files_with_extension(const fs::path& folder, const std::string& extension,
+                                             std::vector<LeftOut>* left_out) {
+  std::vector<FolderFile> files;
   std::error_code error;
   for (const fs::directory_entry& item : fs::directory_iterator(folder, error)) {
-    // Links are passed over: a listing names only what lies in the folder.
-    if (!item.is_regular_file(error) || item.is_symlink(error)) continue;
     const std::string name = item.path().filename().string();
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) continue;
-    if (upper(name.substr(dot + 1)) != upper(extension)) continue;
-    Entry e;
-    e.base = upper(name.substr(0, dot));
-    e.extension = upper(name.substr(dot + 1));
-    e.size = item.file_size(error);
+    if (dot == std::string::npos || upper(name.substr(dot + 1)) != upper(extension)) continue;
+    if (item.is_symlink(error) || !item.is_regular_file(error)) {
+      const char* what = item.is_symlink(error)     ? "a link; the lists name only the folder's own files"
+                         : item.is_directory(error) ? "a folder, not a file"
+                                                    : "not a file";
+      if (left_out != nullptr) left_out->push_back({name, what});
+      continue;
+    }
+    FolderFile f;
+    f.name = name;
+    f.entry.base = upper(name.substr(0, dot));
+    f.entry.extension = upper(name.substr(dot + 1));
+    f.entry.size = item.file_size(error);
     if (error) continue;
-    e.time = dos_time_of(item.path());
-    entries.push_back(e);
+    f.entry.time = dos_time_of(item.path());
+    files.push_back(f);
+  }
+  std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
+  return files;
+}
+
+// Why the show cannot open or play the file, or nothing when it can.
+// `taken` holds the names in DOS's case of the files already listed.
+std::string why_left_out(const FolderFile& f, bool song, const std::vector<std::string>& taken,
+                         const std::vector<std::string>& taken_from) {
+  if (f.name.front() == '.') return "a hidden file (its name begins with a dot)";
+  if (!is_dos_name(f.entry.base, f.entry.extension)) return "not an 8.3 name, which DOS cannot open";
+  const std::string dos_name = f.entry.base + "." + f.entry.extension;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (taken[i] == dos_name) return "differs from " + taken_from[i] + " only in case, and DOS opens only one of them";
+  }
+  // The song list's lines name a song by what stands before their first
+  // CMF; a name that holds those letters is cut short there.
+  if (song && f.entry.base.find("CMF") != std::string::npos) {
+    return "holds the letters CMF, which the show reads as the end of a song's name";
+  }
+  return {};
+}
+
+std::vector<Entry> listable(const std::vector<FolderFile>& files, bool song, std::vector<LeftOut>& left_out) {
+  std::vector<Entry> entries;
+  std::vector<std::string> taken, taken_from;
+  for (const FolderFile& f : files) {
+    const std::string why = why_left_out(f, song, taken, taken_from);
+    if (!why.empty()) {
+      left_out.push_back({f.name, why});
+      continue;
+    }
+    entries.push_back(f.entry);
+    taken.push_back(f.entry.base + "." + f.entry.extension);
+    taken_from.push_back(f.name);
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.base < b.base; });
   return entries;
 }
 
-bool write_show_lists(const fs::path& folder, std::ostream& warnings) {
-  const std::vector<Entry> pictures = entries_with_extension(folder, "GIF");
-  const std::vector<Entry> songs = entries_with_extension(folder, "CMF");
-  for (const std::vector<Entry>* list : {&pictures, &songs}) {
-    for (const Entry& e : *list) {
-      if (!is_dos_name(e.base, e.extension))
-        warnings << "tambrix-lists: " << e.base << "." << e.extension
-                 << " is not an 8.3 name; the show cannot name it\n";
-    }
+}  // namespace
+
+std::vector<Entry> entries_with_extension(const fs::path& folder, const std::string& extension) {
+  std::vector<Entry> entries;
+  for (const FolderFile& f : files_with_extension(folder, extension, nullptr)) {
+    if (f.name.front() != '.') entries.push_back(f.entry);
   }
-  for (const Entry& e : songs) {
-    if (e.base.rfind("CMF", 0) == 0)
-      warnings << "tambrix-lists: " << e.base << "." << e.extension
-               << " begins with CMF; the show passes over such songs\n";
-  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.base < b.base; });
+  return entries;
+}
+
+ListsWritten write_show_lists(const fs::path& folder) {
+  ListsWritten written;
+  const std::vector<Entry> pictures =
+      listable(files_with_extension(folder, "GIF", &written.left_out), false, written.left_out);
+  const std::vector<Entry> songs =
+      listable(files_with_extension(folder, "CMF", &written.left_out), true, written.left_out);
   const std::uintmax_t free_space = bytes_free(folder);
-  return write_text(folder / "GIF.TXT", listing(pictures, free_space)) &&
-         write_text(folder / "DIR.TXT", listing(songs, free_space));
+  written.ok = write_text(folder / "GIF.TXT", listing(pictures, free_space)) &&
+               write_text(folder / "DIR.TXT", listing(songs, free_space));
+  written.pictures = pictures.size();
+  written.songs = songs.size();
+  return written;
 }
 
 }  // namespace dos_listing

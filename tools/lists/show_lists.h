@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,23 @@ std::uintmax_t bytes_free(const std::filesystem::path& folder);
 // most 3 more, of letters, digits and DOS's few punctuation marks.
 bool is_dos_name(const std::string& base, const std::string& extension);
 
+// A file that the lists leave out, as the folder names it, and why.
+struct LeftOut {
+  std::string name;
+  std::string reason;
+};
+
+struct ListsWritten {
+  bool ok = false;  // both lists were written
+  std::size_t pictures = 0;
+  std::size_t songs = 0;
+  std::vector<LeftOut> left_out;
+};
+
 // Writes GIF.TXT (the .GIF files) and DIR.TXT (the .CMF files) into
-// `folder`, warning on `warnings` about names the show cannot use. False
-// when a list cannot be written.
-bool write_show_lists(const std::filesystem::path& folder, std::ostream& warnings);
+// `folder`, leaving out every file the show could not open or play from its
+// list: links, hidden files, names that are not 8.3, a second name that
+// differs from one listed only in case, a song whose name holds "CMF".
+ListsWritten write_show_lists(const std::filesystem::path& folder);
 
 }  // namespace dos_listing
