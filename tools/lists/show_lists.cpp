@@ -141,15 +141,6 @@ std::vector<Entry> listable(const std::vector<FolderFile>& files, bool song, std
 
 }  // namespace
 
-std::vector<Entry> entries_with_extension(const fs::path& folder, const std::string& extension) {
-  std::vector<Entry> entries;
-  for (const FolderFile& f : files_with_extension(folder, extension, nullptr)) {
-    if (f.name.front() != '.') entries.push_back(f.entry);
-  }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.base < b.base; });
-  return entries;
-}
-
 ListsWritten write_show_lists(const fs::path& folder) {
   ListsWritten written;
   const std::vector<Entry> pictures =

@@ -8,11 +8,6 @@
 
 namespace dos_listing {
 
-// The regular files of `folder` itself (no sub-folders, no links) whose
-// extension is `extension` in any case, upper-cased as DOS shows them and
-// ordered by name, with their sizes and modification times.
-std::vector<Entry> entries_with_extension(const std::filesystem::path& folder, const std::string& extension);
-
 // A file's modification time in local time, as DOS's listing shows it.
 DosTime dos_time_of(const std::filesystem::path& file);
 
