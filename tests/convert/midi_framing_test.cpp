@@ -2,6 +2,8 @@
 // never a crash, whatever byte the file breaks at.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "convert/midi/midi_events.h"
 #include "convert/midi/smf_framing.h"
 #include "convert/midi_fixtures.h"
@@ -33,6 +35,8 @@ struct Broken {
   std::vector<std::uint8_t> file;
   const char* cause;  // how the error begins
 };
+
+void PrintTo(const Broken& c, std::ostream* os) { *os << c.name; }
 
 class MidiBroken : public ::testing::TestWithParam<Broken> {};
 

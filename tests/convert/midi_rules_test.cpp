@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "convert/bank/cmf_record.h"
 #include "convert/midi/voicing.h"
@@ -205,6 +206,8 @@ struct BendCase {
   int want;   // the driver's value
 };
 
+void PrintTo(const BendCase& c, std::ostream* os) { *os << c.name; }
+
 class MidiBend : public ::testing::TestWithParam<BendCase> {};
 
 TEST_P(MidiBend, BendsFollowTheRangeTheFileSets) {
@@ -292,6 +295,11 @@ struct LoudnessCase {
   int attenuation;  // 0.75 dB steps: 40 log10 of each over 127
 };
 
+// The case by its three levels: "velocity_64_volume_127_expression_127".
+void PrintTo(const LoudnessCase& c, std::ostream* os) {
+  *os << "velocity_" << c.velocity << "_volume_" << c.volume << "_expression_" << c.expression;
+}
+
 class MidiLoudness : public ::testing::TestWithParam<LoudnessCase> {};
 
 TEST_P(MidiLoudness, VelocityVolumeAndExpressionAreBakedIntoTheRecords) {
@@ -375,6 +383,8 @@ struct TextCase {
   const char* want_title;
   const char* want_composer;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class MidiTexts : public ::testing::TestWithParam<TextCase> {};
 

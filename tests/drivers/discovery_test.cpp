@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "program/drivers/fm_link.h"
 #include "support/machine_fixture.h"
@@ -22,6 +23,8 @@ struct DiscoveryCase {
   std::vector<Installed> drivers;
   std::uint16_t found;
 };
+
+void PrintTo(const DiscoveryCase& c, std::ostream* os) { *os << c.name; }
 
 class FmFindDriver : public ::testing::TestWithParam<DiscoveryCase> {};
 

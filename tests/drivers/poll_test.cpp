@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "program/drivers/fm_link.h"
 #include "support/machine_fixture.h"
 #include "support/recording_fm_driver.h"
@@ -11,6 +13,12 @@ struct PollCase {
   std::uint16_t result;
   std::uint8_t after;
 };
+
+// The case by the status byte it finds: "byte_07".
+void PrintTo(const PollCase& c, std::ostream* os) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  *os << "byte_" << kHex[c.before >> 4] << kHex[c.before & 0x0F];
+}
 
 class FmPollStatus : public ::testing::TestWithParam<PollCase> {};
 

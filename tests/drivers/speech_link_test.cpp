@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ struct SayCase {
   std::string text;
   std::string spoken;
 };
+
+void PrintTo(const SayCase& c, std::ostream* os) { *os << c.name; }
 
 class SayStringTest : public SpeechLinkTest, public ::testing::WithParamInterface<SayCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <random>
 
 #include "fmdrv/driver_rig.h"
@@ -19,6 +20,8 @@ struct BadCase {
   MusicBytes music;
   machine::Ticks ends_within;  // machine time by which the status must be 0
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class FmDriverBadMusic : public ::testing::TestWithParam<BadCase> {};
 

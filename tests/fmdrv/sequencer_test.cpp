@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include "fmdrv/music_bytes.h"
 #include "machine/fmdrv/cmf_sequencer.h"
@@ -94,6 +95,8 @@ struct PitchCase {
   MusicBytes music;
   double semitones;  // from note 69
 };
+
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.name; }
 
 class CmfPitch : public ::testing::TestWithParam<PitchCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fmdrv/driver_rig.h"
 
 using fm_testing::DriverRig;
@@ -11,6 +13,11 @@ struct LengthCase {
   std::uint16_t divisor;
   std::vector<std::uint32_t> delays;
 };
+
+// The case by its clock and its number of delays: "divisor_12429_5_delays".
+void PrintTo(const LengthCase& c, std::ostream* os) {
+  *os << "divisor_" << c.divisor << "_" << c.delays.size() << "_delays";
+}
 
 class FmDriverLength : public ::testing::TestWithParam<LengthCase> {};
 

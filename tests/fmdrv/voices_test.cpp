@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "machine/fmdrv/opl_pitch.h"
@@ -103,6 +104,9 @@ struct DrumCase {
   std::uint8_t op;  // the operator that takes the instrument's modulator half
   int pitch_voice;
 };
+
+// The case by its music channel: "channel_11".
+void PrintTo(const DrumCase& c, std::ostream* os) { *os << "channel_" << c.channel; }
 
 class OplDrums : public ::testing::TestWithParam<DrumCase> {};
 

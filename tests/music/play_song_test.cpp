@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "machine/pc/pc.h"
 #include "machine/runtime/runtime.h"
 #include "music/song_in_buffer.h"
@@ -18,6 +20,9 @@ struct DivisorCase {
   std::uint16_t ticks_per_second;
   std::uint32_t divisor;
 };
+
+// The case by its rate: "96_per_second".
+void PrintTo(const DivisorCase& c, std::ostream* os) { *os << c.ticks_per_second << "_per_second"; }
 
 class ClockDivisor : public ::testing::TestWithParam<DivisorCase> {};
 
@@ -74,6 +79,11 @@ struct OffsetCase {
   std::uint16_t instrument_at, music_at;
 };
 
+// The case by its offsets: "instruments_43_music_129".
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+  *os << "instruments_" << c.instrument_offset << "_music_" << c.music_offset;
+}
+
 class PlaySongOffsets : public PlaySong, public ::testing::WithParamInterface<OffsetCase> {};
 
 TEST_P(PlaySongOffsets, BlocksStartAtTheWordBelowAnOddOffset) {
@@ -114,6 +124,8 @@ struct KeyCase {
   std::vector<std::uint16_t> calls_after_play;
   bool stops_show;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class PlaySongKeys : public PlaySong, public ::testing::WithParamInterface<KeyCase> {};
 

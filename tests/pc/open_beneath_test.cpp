@@ -9,11 +9,19 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include "machine/pc/unique_fd.h"
 #include "support/temp_folder.h"
+
+namespace machine {
+// The walk by its name, for the tests' names.
+static void PrintTo(BeneathWalk walk, std::ostream* os) {
+  *os << (walk == BeneathWalk::kernel ? "Kernel" : walk == BeneathWalk::components ? "Components" : "Automatic");
+}
+}  // namespace machine
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "gif87a/gif87a.h"
 #include "program/gfx/kit.h"
@@ -96,6 +97,8 @@ struct RangeCase {
   std::uint8_t top_component;
   bool divided;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.label; }
 
 class RangeTest : public PresenterTest, public ::testing::WithParamInterface<RangeCase> {};
 

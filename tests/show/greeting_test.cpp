@@ -112,6 +112,8 @@ struct KeyCase {
   machine::KeyCode key;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class AnyKeyTest : public TitleFixture, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(AnyKeyTest, EndsTheWaitAndIsDroppedWhole) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct Case {
   bool interlaced, local_map;
   int left, top;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Gif87aRoundTrip : public testing::TestWithParam<Case> {};
 
