@@ -15,6 +15,7 @@
 #include "fmdrv/driver_rig.h"
 #include "machine/fmdrv/opl_pitch.h"
 #include "program/music/playback.h"
+#include "support/corpus.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 class CorpusSong : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CorpusSong, EveryNoteOnReachesTheChipAndLastsUntilItsOff) {
-  const fs::path path = fs::path(TAMBRIX_CORPUS_DIR) / GetParam();
+  const fs::path path = testing_support::corpus_dir() / GetParam();
   if (!fs::exists(path)) GTEST_SKIP() << path << " is not here";
   std::string error;
   const auto bytes = convert::cmf::read_song_bytes(path, error);

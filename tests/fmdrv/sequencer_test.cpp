@@ -111,12 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, CmfPitch,
     ::testing::Values(
         PitchCase{"plain", MusicBytes().on(0, 0, 69).end(9), 0},
-        PitchCase{"transpose up half", MusicBytes().control(0, 0, 0x68, 64).on(0, 0, 69).end(9), 0.5},
-        PitchCase{"transpose down", MusicBytes().control(0, 0, 0x69, 127).on(0, 0, 69).end(9), -127.0 / 128},
-        PitchCase{"transpose retunes a held note", MusicBytes().on(0, 0, 69).control(0, 0, 0x68, 64).end(9), 0.5},
-        PitchCase{"bend up fully", MusicBytes().on(0, 0, 69).bend(0, 0, 0x3FFF).end(9), 2.0 * 8191 / 8192},
-        PitchCase{"bend down fully", MusicBytes().on(0, 0, 69).bend(0, 0, 0).end(9), -2.0},
-        PitchCase{"other channel's transpose", MusicBytes().control(0, 1, 0x68, 64).on(0, 0, 69).end(9), 0}));
+        PitchCase{"transpose_up_half", MusicBytes().control(0, 0, 0x68, 64).on(0, 0, 69).end(9), 0.5},
+        PitchCase{"transpose_down", MusicBytes().control(0, 0, 0x69, 127).on(0, 0, 69).end(9), -127.0 / 128},
+        PitchCase{"transpose_retunes_a_held_note", MusicBytes().on(0, 0, 69).control(0, 0, 0x68, 64).end(9), 0.5},
+        PitchCase{"bend_up_fully", MusicBytes().on(0, 0, 69).bend(0, 0, 0x3FFF).end(9), 2.0 * 8191 / 8192},
+        PitchCase{"bend_down_fully", MusicBytes().on(0, 0, 69).bend(0, 0, 0).end(9), -2.0},
+        PitchCase{"other_channels_transpose", MusicBytes().control(0, 1, 0x68, 64).on(0, 0, 69).end(9), 0}));
 
 TEST(CmfSequencer, RhythmControllerTurnsDrumsOn) {
   SequencerRig rig;

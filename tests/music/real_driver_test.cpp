@@ -11,6 +11,7 @@
 #include "music/song_in_buffer.h"
 #include "program/drivers/fm_link.h"
 #include "program/music/playback.h"
+#include "support/corpus.h"
 #include "support/machine_fixture.h"
 
 using fm_testing::MusicBytes;
@@ -100,7 +101,7 @@ TEST_F(WithRealDriver, PauseThenResumeFinishesTheSong) {
 }
 
 std::vector<std::uint8_t> corpus_file(const std::string& name) {
-  const std::filesystem::path p = std::filesystem::path(TAMBRIX_CORPUS_DIR) / name;
+  const std::filesystem::path p = testing_support::corpus_dir() / name;
   std::ifstream in(p, std::ios::binary);
   if (!in) return {};
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "music/sequence_fixture.h"
+#include "support/corpus.h"
 #include "support/listing_line.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(SongSequence, RefusalsAreSpokenOnly) {
 }
 
 TEST(SongSequence, TheCorpusFileThatIsNotCmfIsRefused) {
-  const std::string path = std::string(TAMBRIX_CORPUS_DIR) + "/NECRONOM.CMF";
+  const std::string path = (testing_support::corpus_dir() / "NECRONOM.CMF").string();
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus here";
   SequenceFixture f;
   f.folder().write("NECRONOM.CMF", testing_support::read_file(path));

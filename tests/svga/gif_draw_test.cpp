@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "gif_fixtures.h"
+#include "support/corpus.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST_F(GifDrawTest, DrawingDoesNotSetThePalette) {
 }
 
 TEST_F(GifDrawTest, CorpusPicturesDrawWhenPresent) {
-  const std::filesystem::path corpus = TAMBRIX_CORPUS_DIR;
+  const std::filesystem::path corpus = testing_support::corpus_dir();
   std::vector<std::filesystem::path> gifs;
   if (std::filesystem::is_directory(corpus)) {
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
