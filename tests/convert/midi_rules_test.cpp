@@ -295,9 +295,9 @@ struct LoudnessCase {
   int attenuation;  // 0.75 dB steps: 40 log10 of each over 127
 };
 
-// The case by its three levels: "velocity_64_volume_127_expression_127".
+// The case by its velocity, volume and expression: "v64_vol127_exp127".
 void PrintTo(const LoudnessCase& c, std::ostream* os) {
-  *os << "velocity_" << c.velocity << "_volume_" << c.volume << "_expression_" << c.expression;
+  *os << "v" << c.velocity << "_vol" << c.volume << "_exp" << c.expression;
 }
 
 class MidiLoudness : public ::testing::TestWithParam<LoudnessCase> {};
