@@ -54,9 +54,9 @@ ScreenWindow::~ScreenWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-void ScreenWindow::show(const IndexedScreen& screen) {
+void ScreenWindow::show(IndexedScreen& screen) {
   if (shown_any_ && screen == shown_) return;
-  shown_ = screen;
+  std::swap(shown_, screen);
   shown_any_ = true;
   presenter_->show(shown_);
 }

@@ -25,8 +25,9 @@ class ScreenWindow {
   ScreenWindow(const ScreenWindow&) = delete;
   ScreenWindow& operator=(const ScreenWindow&) = delete;
 
-  // Shows the screen unless it is what the window shows already.
-  void show(const IndexedScreen& screen);
+  // Shows the screen unless it is what the window shows already. Takes the
+  // screen's storage and gives back that of the one shown before.
+  void show(IndexedScreen& screen);
   // Draws the last screen again, laid out for the window's present size
   // (the window was exposed or resized).
   void redraw();

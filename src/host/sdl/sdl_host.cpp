@@ -30,7 +30,7 @@ using std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::microseconds(16'667);  // about 60 Hz
 // How long the event loop sleeps when nothing happens: the longest a stop
 // signal waits to be seen.
-constexpr auto kQuietWait = std::chrono::milliseconds(50);
+constexpr auto kQuietWait = std::chrono::milliseconds(100);
 
 bool wait_event(SDL_Event& e, int timeout_ms) {
   SystemAllocations system;
@@ -175,11 +175,11 @@ class SdlHost : public Host {
       seen_version = version;
       // A screen that shows nothing new is not drawn again.
       read_screen(pc.vga(), screen);
-      window.show(screen);
       if (recorder != nullptr) {
         to_rgb(screen, image);
         recorder->offer(image, pc.timeline().now());
       }
+      window.show(screen);
     }
   }
 
