@@ -11,6 +11,9 @@ pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
 pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 # The MIDI converter reads MIDI files with portsmf's event reader.
 pkg_check_modules(PORTSMF REQUIRED IMPORTED_TARGET portSMF)
+# The video export: FFmpeg's libraries, with libx264, libvpx and libopus
+# behind libavcodec.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 if(TAMBRIX_SDL)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 endif()

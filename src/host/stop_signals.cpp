@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "machine/pc/pc.h"
+
 namespace host {
 
 namespace {
@@ -29,5 +31,11 @@ StopSignals::~StopSignals() {
 }
 
 bool StopSignals::raised() { return g_raised.load(); }
+
+StopSignals::StopSignals(machine::Pc& pc) : StopSignals() {
+  pc.timeline().on_wait_done([&pc] {
+    if (StopSignals::raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
+  });
+}
 
 }  // namespace host

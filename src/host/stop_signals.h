@@ -3,6 +3,10 @@
 #include <csignal>
 #include <iterator>
 
+namespace machine {
+class Pc;
+}
+
 namespace host {
 
 // SIGINT (Ctrl+C), SIGTERM and SIGHUP (the terminal closed) only raise a
@@ -13,6 +17,10 @@ namespace host {
 class StopSignals {
  public:
   StopSignals();
+  // For a host whose program runs on its own thread (headless, the export):
+  // the machine stops at its first wait after a signal, and the show ends
+  // there.
+  explicit StopSignals(machine::Pc& pc);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

@@ -22,89 +22,21 @@
 #include <vector>
 
 #include "support/long_show.h"
+#include "support/spawn.h"
 #include "support/temp_folder.h"
 #include "support/trace_reader.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::events_of;
 using testing_support::read_file;
+using testing_support::spawn_tambrix;
+using testing_support::Spawned;
+using testing_support::Start;
 using testing_support::TempFolder;
 
 const fs::path kDemo = fs::path(TAMBRIX_BUILD_DIR) / "demo";
-
-// A started binary, killed when it is still running at the end.
-struct Spawned {
-  pid_t pid = -1;
-  // The exit status once it ended within `seconds` (-signal when a signal
-  // ended it); killed after that.
-  int wait_status(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int raw = 0;
-    while (waitpid(pid, &raw, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &raw, 0);
-        pid = -1;
-        return -SIGKILL;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    pid = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
-  }
-  ~Spawned() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-// How the binary is started: its environment added to ours, where its
-// standard output goes, and the largest file it may write (RLIMIT_FSIZE,
-// with SIGXFSZ ignored, so that a write past it fails as on a full disk).
-struct Start {
-  std::vector<std::string> env = {};
-  int out_fd = -1;  // -1: /dev/null
-  long max_file_bytes = -1;
-};
-
-// The binary started with standard input from /dev/null and standard error
-// into `err`.
-Spawned spawn_tambrix(const std::vector<std::string>& args, const fs::path& err, const Start& start = {}) {
-  std::vector<std::string> argv_s = {TAMBRIX_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_s = start.env;
-  for (char** e = environ; *e != nullptr; ++e) env_s.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string err_path = err.string();
-  Spawned s;
-  s.pid = fork();
-  if (s.pid == 0) {
-    // Only what is safe between fork and exec.
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = start.out_fd >= 0 ? start.out_fd : ::open("/dev/null", O_WRONLY);
-    const int error = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || error < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(error, 2) < 0) _exit(126);
-    if (start.max_file_bytes >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(start.max_file_bytes), static_cast<rlim_t>(start.max_file_bytes)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  return s;
-}
 
 std::string exit_reason(const fs::path& trace) {
   const auto exits = events_of(testing_support::read_trace_file(trace.string()), "exit");

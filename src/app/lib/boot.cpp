@@ -9,7 +9,8 @@
 
 #include "app/lib/folder_advice.h"
 #include "app/lib/options.h"
-#include "app/lib/songs_listed.h"
+#include "app/lib/show_plan.h"
+#include "host/export/export_host.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/recorder.h"
 #include "host/now_playing.h"
@@ -103,8 +104,11 @@ int run_tambrix(const std::vector<std::string>& args) {
   pc.trace().event("mode", {machine::Trace::number("mode", pc.vga().mode)});
 
   // The host's account of the show: the window's title, the terminal's
-  // lines, and advice on a folder that lacks what the show reads.
-  auto playing = std::make_shared<host::NowPlaying>(songs_listed(pc.dos().drive()), o.quiet ? nullptr : stdout);
+  // lines (the export's progress says what plays instead), and advice on a
+  // folder that lacks what the show reads.
+  const bool lines = !o.quiet && !o.export_video;
+  auto playing = std::make_shared<host::NowPlaying>(static_cast<int>(listed_song_files(pc.dos().drive()).size()),
+                                                    lines ? stdout : nullptr);
   FolderAdvice advice;
   pc.trace().watch([playing, &advice](std::string_view ev, std::span<const machine::Trace::Field> fields) {
     playing->see(ev, fields);
@@ -112,7 +116,18 @@ int run_tambrix(const std::vector<std::string>& args) {
   });
   o.host.window_title = [playing] { return playing->window_title(); };
 
-  auto host = choose_host(o);
+  std::unique_ptr<host::Host> host;
+  if (o.export_video) {
+    o.export_video->plan = plan_songs(pc.dos().drive());
+    std::string why;
+    host = host::make_export_host(*o.export_video, why);
+    if (!host) {
+      std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
+      return static_cast<int>(machine::ExitStatus::bad_option);
+    }
+  } else {
+    host = choose_host(o);
+  }
   machine::ExitStatus status = host->run(m, run_show);
   // The driver writes no more once the machine has gone (after its host,
   // as ever); a log cut short must not pass for a whole one, nor a trace.

@@ -64,6 +64,46 @@ bool parse_int(const std::string& s, int& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// --export and what goes with it: checked against the rest of the line.
+bool finish_export_options(Options& o, const std::string& file, const std::optional<std::string>& fps,
+                           const std::optional<std::string>& audio, const std::optional<double>& title_seconds,
+                           std::string& error) {
+  host::ExportOptions e;
+  e.file = file;
+  e.quiet = o.quiet;
+  if (audio) e.audio = *audio;
+  if (fps) {
+    const auto rate = host::parse_frame_rate(*fps);
+    if (!rate) {
+      error = "--fps: bad value \"" + *fps + "\"; give 1 to 240, or 23.976, 29.97 or 59.94";
+      return false;
+    }
+    e.rate = *rate;
+  }
+  if (o.host.record_dir) {
+    error = "--export and --record cannot go together";
+    return false;
+  }
+  if (o.host.fullscreen) {
+    error = "--fullscreen is for the window; --export opens none";
+    return false;
+  }
+  if (o.host.scale > host::kMaxExportScale) {
+    error = "--scale: at most " + std::to_string(host::kMaxExportScale) + " with --export";
+    return false;
+  }
+  e.scale = o.host.scale > 0 ? o.host.scale : 1;
+  if (!o.keys.empty() && title_seconds) {
+    error = "--title-seconds is for a show without --keys; give the key that leaves the title screen in --keys";
+    return false;
+  }
+  constexpr double kDefaultTitleSeconds = 4;
+  if (o.keys.empty()) e.title_seconds = title_seconds.value_or(kDefaultTitleSeconds);
+  o.headless = true;
+  o.export_video = std::move(e);
+  return true;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -76,6 +116,14 @@ std::string usage() {
          "  --opl-log FILE        one line a chip register write: SAMPLE REG VALUE (sample from boot, hex)\n"
          "  --record DIR          PNG frames whenever the picture changes, and the sound as WAV\n"
          "  --until SECONDS       stop after this much machine time (exit status 3)\n"
+         "  --export FILE         run headless into one video file: .mp4 (H.264, AAC), .mkv (H.264, FLAC\n"
+         "                        or AAC) or .webm (VP9, Opus)\n"
+         "  --fps RATE            the video's frames a second (default 59.94, as the VGA; e.g. 30)\n"
+         "  --audio aac|flac|opus the video's sound where the file takes more than one (.mkv: flac or aac)\n"
+         "  --title-seconds S     without --keys, leave the title screen S seconds after the greeting\n"
+         "                        (default 4)\n"
+         "  --quiet               no line on the terminal as each song starts and the show ends, nor\n"
+         "                        the export's progress\n"
          "  --no-fm-driver        boot without the resident FM music driver\n"
          "  --no-speech-driver    boot without the resident speech driver\n" +
          opl_usage_line() +
@@ -83,14 +131,14 @@ std::string usage() {
          "  --no-vga              no SVGA card\n"
          "  --vram KIB            video memory (default 1024)\n"
          "  --dos-memory KIB      conventional memory (default 640)\n"
-         "  --scale N             window scale factor (default: the largest that fits)\n"
+         "  --scale N             window scale factor (default: the largest that fits); with --export\n"
+         "                        the video is 640x480 times N (1 to 4, default 1)\n"
          "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
-         "  --quiet               no line on the terminal as each song starts and the show ends\n"
          "  --help, --version\n\n"
          "Exit status: 0 normal end, 1 the show ended on a failure, 2 bad option (or a --trace,\n"
-         "--opl-log or --record that cannot be written at the start), 3 --until reached, 4 the\n"
-         "recording, the trace or the register log could not be written while the show ran\n"
-         "(a full disk).\n";
+         "--opl-log, --record or --export that cannot be written at the start), 3 --until reached,\n"
+         "4 the recording, the trace, the register log or the video could not be written while the\n"
+         "show ran (a full disk).\n";
 }
 
 std::optional<std::vector<ScriptedKey>> parse_keys(const std::string& list, std::string& error) {
@@ -124,6 +172,9 @@ std::optional<std::vector<ScriptedKey>> parse_keys(const std::string& list, std:
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
   bool have_folder = false;
+  // What goes with --export, wherever on the line it stands.
+  std::optional<std::string> export_file, fps, audio;
+  std::optional<double> title_seconds;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -172,6 +223,33 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       o.until_seconds = s;
+    } else if (a == "--export") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--export needs a file name";
+        return std::nullopt;
+      }
+      export_file = v;
+    } else if (a == "--fps") {
+      if (!value(v)) return std::nullopt;
+      fps = v;
+    } else if (a == "--audio") {
+      if (!value(v)) return std::nullopt;
+      if (v != "aac" && v != "flac" && v != "opus") {
+        error = "--audio: choose aac, flac or opus";
+        return std::nullopt;
+      }
+      audio = v;
+    } else if (a == "--title-seconds") {
+      double s = 0;
+      if (!value(v)) return std::nullopt;
+      if (!parse_seconds(v, s)) {
+        error = "--title-seconds: bad value \"" + v + "\" (seconds, e.g. 4 or 2.5)";
+        return std::nullopt;
+      }
+      title_seconds = s;
+    } else if (a == "--quiet") {
+      o.quiet = true;
     } else if (a == "--no-fm-driver") {
       o.settings.fm_driver = false;
     } else if (a == "--no-speech-driver") {
@@ -200,8 +278,6 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!int_value(o.host.scale, 1, 16)) return std::nullopt;
     } else if (a == "--fullscreen") {
       o.host.fullscreen = true;
-    } else if (a == "--quiet") {
-      o.quiet = true;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
       return std::nullopt;
@@ -213,6 +289,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       have_folder = true;
     }
   }
+  if (!export_file) {
+    const char* alone = fps ? "--fps" : audio ? "--audio" : title_seconds ? "--title-seconds" : nullptr;
+    if (alone != nullptr) {
+      error = std::string(alone) + " goes with --export";
+      return std::nullopt;
+    }
+    return o;
+  }
+  if (!finish_export_options(o, *export_file, fps, audio, title_seconds, error)) return std::nullopt;
   return o;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/export/export_host.h"
 #include "host/host.h"
 #include "machine/pc/keyboard.h"
 #include "machine/pc/settings.h"
@@ -23,7 +24,10 @@ struct Options {
   std::optional<std::string> trace_file;
   std::optional<std::string> opl_log_file;
   std::optional<double> until_seconds;
-  bool quiet = false;  // no lines of what plays on the terminal
+  // --export FILE and the settings that go with it.
+  std::optional<host::ExportOptions> export_video;
+  // --quiet: no lines on the terminal of what plays, nor the export's progress.
+  bool quiet = false;
   bool help = false;
   bool version = false;
 };

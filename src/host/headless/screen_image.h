@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace machine {
@@ -34,12 +35,25 @@ struct IndexedScreen {
 inline constexpr int kTextScreenWidth = 640;
 inline constexpr int kTextScreenHeight = 400;
 
+// What of the card's state the monitor shows, as views of the card (under
+// its lock) or of a copy taken earlier.
+struct ScreenParts {
+  bool graphics = false;
+  bool refresh_on = true;
+  std::span<const std::uint8_t> frame;       // 640x480 colour indices
+  std::span<const std::uint8_t> text_chars;  // 80x25 cells
+  std::span<const std::uint8_t> text_attrs;
+  std::span<const std::uint8_t> dac;  // 256 colours of three 6-bit components
+};
+
 // What the monitor shows of the video card's state: the frame buffer in a
 // graphics mode, the text screen drawn with the text-mode font in the text
-// mode, black while refresh is off. Reuses `out`'s storage. Takes the card's
-// lock while it reads.
+// mode, black while refresh is off. Reuses `out`'s storage. The card's
+// overloads take its lock while they read.
+void read_screen(const ScreenParts& parts, IndexedScreen& out);
 void read_screen(const machine::Vga& vga, IndexedScreen& out);
 // The same through the colour table, as RGB.
+void render_screen(const ScreenParts& parts, RgbImage& out);
 void render_screen(const machine::Vga& vga, RgbImage& out);
 // An indexed screen through its colour table.
 void to_rgb(const IndexedScreen& screen, RgbImage& out);

@@ -102,6 +102,7 @@ void keyboard(Pc& pc, Registers& r) {
           r.ax = *key;
           return;
         }
+        k.found_empty();
         pc.let_time_pass(milliseconds(1));
       }
     }
@@ -113,6 +114,7 @@ void keyboard(Pc& pc, Registers& r) {
         return;
       }
       r.set_zero(true);
+      k.found_empty();
       // Looking and finding nothing takes a moment of machine time.
       pc.let_time_pass(milliseconds(1));
       return;

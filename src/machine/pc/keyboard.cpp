@@ -32,6 +32,10 @@ std::size_t Keyboard::waiting() const {
   return buffer_.size();
 }
 
+void Keyboard::found_empty() {
+  for (const auto& listener : empty_listeners_) listener();
+}
+
 void Keyboard::schedule(Ticks at, KeyCode key) {
   std::lock_guard lock(mutex_);
   auto pos =

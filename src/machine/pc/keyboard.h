@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,12 @@ class Keyboard {
   std::optional<KeyCode> take();
   std::size_t waiting() const;
 
+  // The BIOS found no key when the program looked (on the program's thread).
+  void found_empty();
+  // Runs `listener` at every look that finds no key: a host's way to see
+  // that the show waits for a key.
+  void on_found_empty(std::function<void()> listener) { empty_listeners_.push_back(std::move(listener)); }
+
   void schedule(Ticks at, KeyCode key);
   // Moves every scheduled key that is due by `now` into the buffer.
   void deliver_due(Ticks now);
@@ -40,6 +47,7 @@ class Keyboard {
   mutable std::mutex mutex_;
   std::deque<KeyCode> buffer_;
   std::vector<std::pair<Ticks, KeyCode>> scheduled_;  // sorted by time
+  std::vector<std::function<void()>> empty_listeners_;
 };
 
 }  // namespace machine

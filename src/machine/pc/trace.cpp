@@ -78,7 +78,7 @@ static std::string json_number(double v) {
 }
 
 void Trace::event(std::string_view ev, std::initializer_list<Field> fields) {
-  for (const Watcher& watcher : watchers_) watcher(ev, std::span<const Field>(fields.begin(), fields.size()));
+  for (const Watcher& w : watchers_) w(ev, std::span<const Field>(fields.begin(), fields.size()));
   if (!enabled()) return;
   // Built by appending: GCC 12 warns falsely about chains of string +.
   std::string line = "{\"t\":";

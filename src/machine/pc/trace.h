@@ -46,9 +46,9 @@ class Trace {
   void keep_in_memory(bool on) { keep_ = on; }
   bool enabled() const { return out_ != nullptr || keep_; }
 
-  // Someone in the process who follows what the machine sees (a host telling
-  // what is playing): called for every event, on the thread that saw it,
-  // whether or not the trace is written. Added before the machine runs.
+  // Something that follows the show as it runs (a host's progress line): it
+  // sees every event, on the thread that makes it, whether or not the trace
+  // is written anywhere.
   using Watcher = std::function<void(std::string_view ev, std::span<const Field> fields)>;
   void watch(Watcher watcher) { watchers_.push_back(std::move(watcher)); }
 
@@ -66,9 +66,9 @@ class Trace {
   std::FILE* out_ = nullptr;
   bool failed_ = false;
   bool keep_ = false;
+  std::vector<Watcher> watchers_;
   mutable std::mutex mutex_;
   std::vector<std::string> kept_;
-  std::vector<Watcher> watchers_;
 };
 
 }  // namespace machine

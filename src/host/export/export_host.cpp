@@ -1,0 +1,129 @@
+#include "host/export/export_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include "host/export/audio_encoder.h"
+#include "host/export/export_format.h"
+#include "host/export/export_session.h"
+#include "host/export/muxer.h"
+#include "host/export/staged_file.h"
+#include "host/export/title_key.h"
+#include "host/export/video_encoder.h"
+#include "host/idle_end.h"
+#include "host/stop_signals.h"
+#include "machine/machine.h"
+#include "machine/pc/pc.h"
+
+namespace host {
+
+namespace {
+
+std::string megabytes(std::uintmax_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+class ExportHost : public Host {
+ public:
+  explicit ExportHost(ExportOptions options) : options_(std::move(options)) {}
+
+  bool prepare(std::string& error) {
+    // Our own lines say what failed; FFmpeg's notes and warnings stay quiet.
+    av_log_set_level(AV_LOG_ERROR);
+    const auto format = export_format_for(options_.file, options_.audio, error);
+    if (!format || !format_available(*format, error)) return false;
+    if (!file_.create(options_.file, error) || !muxer_.open(format->muxer, file_, error)) return false;
+    const int scale = std::clamp(options_.scale, 1, kMaxExportScale);
+    const bool global = muxer_.wants_global_header();
+    if (!video_.open(format->video_encoder, machine::Vga::kWidth * scale, machine::Vga::kHeight * scale, options_.rate,
+                     global, error) ||
+        !audio_.open(format->audio_encoder, machine::kMixRate, global, error)) {
+      return false;
+    }
+    video_index_ = muxer_.add_stream(video_.context());
+    audio_index_ = muxer_.add_stream(audio_.context());
+    if (video_index_ < 0 || audio_index_ < 0) {
+      error = "out of memory";
+      return false;
+    }
+    return muxer_.write_header(error);
+  }
+
+  machine::ExitStatus run(machine::Machine& machine, const std::function<void()>& program) override {
+    static machine::ImmediatePacer immediate;  // keeps no state
+    machine::Pc& pc = machine.pc();
+    // Ctrl+C ends the show at its next wait; what was made so far becomes
+    // the video.
+    const StopSignals signals(pc);
+    end_when_no_key_can_come(pc);
+    if (options_.title_seconds) leave_title_after(pc, machine::seconds_to_ticks(*options_.title_seconds));
+    ExportProgress progress(ExportProgress::style_for(options_.quiet, stderr), stderr, options_.plan);
+    progress.follow(pc.trace(), [&pc] { return machine::ticks_to_seconds(pc.timeline().now()); });
+
+    ExportSession session(pc, FrameGrid(options_.rate), video_, audio_, progress);
+    video_.start(muxer_, video_index_);
+    audio_.start(muxer_, audio_index_);
+    pc.timeline().set_pacer(&session);
+    pc.timeline().set_sink(&session);
+    const auto started = std::chrono::steady_clock::now();
+    const machine::ExitStatus status = run_until_end(machine, program);
+    const double seconds = machine::ticks_to_seconds(pc.timeline().now());
+    session.finish();
+    pc.timeline().set_sink(nullptr);
+    pc.timeline().set_pacer(&immediate);
+    progress.clear();
+
+    std::string error;
+    if (video_.failed()) {
+      error = video_.error();
+    } else if (audio_.failed()) {
+      error = audio_.error();
+    }
+    if (!error.empty() || !muxer_.finish(error) || !file_.commit(error)) {
+      file_.abandon();
+      std::fprintf(stderr, "tambrix: export failed: %s; %s was not written\n", error.c_str(), options_.file.c_str());
+      return machine::with_output_failure(status);
+    }
+    if (StopSignals::raised()) {
+      std::fprintf(stderr, "tambrix: stopped by a signal; %s holds the show's first %s\n", options_.file.c_str(),
+                   clock_text(seconds).c_str());
+    } else if (status == machine::ExitStatus::fatal) {
+      std::fprintf(stderr, "tambrix: the show ended on a failure after %s; %s shows it as far as it went\n",
+                   clock_text(seconds).c_str(), options_.file.c_str());
+    } else {
+      report(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    return status;
+  }
+
+ private:
+  void report(double seconds, double wall) const {
+    if (options_.quiet) return;
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(options_.file, ec);
+    std::fprintf(stderr, "tambrix: wrote %s: %s of video, %s", options_.file.c_str(), clock_text(seconds).c_str(),
+                 ec ? "?" : megabytes(bytes).c_str());
+    if (wall > 0) std::fprintf(stderr, ", in %.1f s (%.0fx real time)", wall, seconds / wall);
+    std::fputs("\n", stderr);
+  }
+
+  ExportOptions options_;
+  StagedFile file_;
+  Muxer muxer_;
+  VideoEncoder video_;
+  AudioEncoder audio_;
+  int video_index_ = -1, audio_index_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_export_host(const ExportOptions& options, std::string& error) {
+  auto host = std::make_unique<ExportHost>(options);
+  if (!host->prepare(error)) return nullptr;
+  return host;
+}
+
+}  // namespace host

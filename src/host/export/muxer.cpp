@@ -1,0 +1,160 @@
+#include "host/export/muxer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/export/staged_file.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kIoBufferBytes = 256 * 1024;
+
+}  // namespace
+
+Muxer::~Muxer() {
+  if (format_ != nullptr) avformat_free_context(format_);
+  if (io_ != nullptr) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+}
+
+int Muxer::write_bytes(void* self, std::uint8_t* bytes, int size) {
+  auto* m = static_cast<Muxer*>(self);
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(m->file_->fd(), bytes + done, static_cast<std::size_t>(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      m->io_errno_ = n == 0 ? ENOSPC : errno;
+      return AVERROR(m->io_errno_);
+    }
+    done += static_cast<int>(n);
+  }
+  return size;
+}
+
+int Muxer::read_bytes(void* self, std::uint8_t* bytes, int size) {
+  auto* m = static_cast<Muxer*>(self);
+  for (;;) {
+    const ssize_t n = ::read(m->file_->fd(), bytes, static_cast<std::size_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AVERROR(errno);
+    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+  }
+}
+
+std::int64_t Muxer::seek(void* self, std::int64_t offset, int whence) {
+  auto* m = static_cast<Muxer*>(self);
+  const int fd = m->file_->fd();
+  if ((whence & AVSEEK_SIZE) != 0) {
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, here, SEEK_SET);
+    return end < 0 ? AVERROR(errno) : end;
+  }
+  const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : at;
+}
+
+bool Muxer::open(const std::string& muxer, StagedFile& file, std::string& error) {
+  file_ = &file;
+  const AVOutputFormat* format = av_guess_format(muxer.c_str(), nullptr, nullptr);
+  if (format == nullptr || avformat_alloc_output_context2(&format_, format, nullptr, nullptr) < 0) {
+    error = "cannot make a " + muxer + " container";
+    return false;
+  }
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+  io_ =
+      buffer != nullptr ? avio_alloc_context(buffer, kIoBufferBytes, 1, this, read_bytes, write_bytes, seek) : nullptr;
+  if (io_ == nullptr) {
+    av_free(buffer);
+    error = "out of memory";
+    return false;
+  }
+  io_->seekable = AVIO_SEEKABLE_NORMAL;
+  format_->pb = io_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // A second pass of the MP4 muxer (its index moved to the front) reads the
+  // file back by this name, and only as a file.
+  format_->url = av_strdup(("file:" + file.temporary_path().string()).c_str());
+  return format_->url != nullptr;
+}
+
+bool Muxer::wants_global_header() const { return (format_->oformat->flags & AVFMT_GLOBALHEADER) != 0; }
+
+int Muxer::add_stream(const AVCodecContext& encoder) {
+  AVStream* stream = avformat_new_stream(format_, nullptr);
+  if (stream == nullptr) return -1;
+  avcodec_parameters_from_context(stream->codecpar, &encoder);
+  stream->time_base = encoder.time_base;
+  if (encoder.codec_type == AVMEDIA_TYPE_VIDEO) stream->avg_frame_rate = encoder.framerate;
+  return stream->index;
+}
+
+bool Muxer::write_header(std::string& error) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  // The index at the front: a player can start before the whole file is there.
+  if (std::strcmp(format_->oformat->name, "mp4") == 0) av_dict_set(&options, "movflags", "+faststart", 0);
+  const int r = avformat_write_header(format_, &options);
+  av_dict_free(&options);
+  if (r < 0) {
+    std::lock_guard lock(mutex_);
+    fail_locked("cannot start the file: " + av::error_text(r));
+    error = error_;
+    return false;
+  }
+  header_written_ = true;
+  return true;
+}
+
+bool Muxer::fail_locked(const std::string& why) {
+  if (error_.empty()) error_ = why;
+  return false;
+}
+
+bool Muxer::write(AVPacket& packet, int index, AVRational encoder_time_base) {
+  std::lock_guard lock(mutex_);
+  if (!error_.empty()) return false;
+  AVStream* stream = format_->streams[index];
+  packet.stream_index = index;
+  av_packet_rescale_ts(&packet, encoder_time_base, stream->time_base);
+  const int r = av_interleaved_write_frame(format_, &packet);
+  if (r < 0 || io_->error < 0) {
+    const int code = r < 0 ? r : io_->error;
+    return fail_locked("cannot write " + file_->temporary_path().string() + ": " +
+                       (io_errno_ != 0 ? std::strerror(io_errno_) : av::error_text(code)));
+  }
+  return true;
+}
+
+bool Muxer::finish(std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (error_.empty() && header_written_) {
+    const int r = av_write_trailer(format_);
+    avio_flush(io_);
+    if (r < 0 || io_->error < 0) {
+      fail_locked("cannot write " + file_->temporary_path().string() + ": " +
+                  (io_errno_ != 0 ? std::strerror(io_errno_) : av::error_text(r < 0 ? r : io_->error)));
+    }
+  }
+  error = error_;
+  return error_.empty();
+}
+
+bool Muxer::failed() const {
+  std::lock_guard lock(mutex_);
+  return !error_.empty();
+}
+
+std::string Muxer::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+}  // namespace host
