@@ -214,4 +214,20 @@ TEST(ExportBinary, CtrlCLeavesAPlayableFileOfWhatWasMade) {
   EXPECT_EQ(files_in(out.path()), (std::vector<std::string>{"err.txt", "show.mkv"}));
 }
 
+// The show's binary hands --export to the export's binary beside it; where
+// that is missing, it says so and exports nothing.
+TEST(ExportBinary, WithoutTheExportsBinaryBesideItTheShowSaysSoAndStops) {
+  TempFolder show, alone;
+  testing_support::write_long_show(show, 2);
+  const fs::path binary = alone.path() / "tambrix";
+  fs::copy_file(TAMBRIX_BINARY, binary);
+  const fs::path file = alone.path() / "show.mp4";
+  const auto run = testing_support::run_program(binary.string(), {"--export", file.string(), show.path().string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot export: " + (alone.path() / "tambrix-export").string() + " cannot be run"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(file));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/lib/boot.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "app/lib/folder_advice.h"
 #include "app/lib/options.h"
 #include "app/lib/show_plan.h"
-#include "host/export/export_host.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/recorder.h"
 #include "host/now_playing.h"
@@ -39,9 +40,27 @@ std::unique_ptr<host::Host> choose_host(const Options& o) {
   return host::make_headless_host(o.host);
 }
 
+// Runs the export's binary in this process's place with the same words;
+// returns only when it cannot be run.
+int hand_over_export(const std::vector<std::string>& args) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path binary = self.parent_path() / kExportBinary;
+  std::vector<std::string> words{binary.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  if (!ec) ::execv(binary.c_str(), argv.data());
+  std::fprintf(stderr, "tambrix: cannot export: %s cannot be run: %s\n", binary.c_str(),
+               std::strerror(ec ? ec.value() : errno));
+  return static_cast<int>(machine::ExitStatus::bad_option);
+}
+
 }  // namespace
 
-int run_tambrix(const std::vector<std::string>& args) {
+int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_export) {
   // Standard output into a pipe that was closed (`tambrix | head -1`) is a
   // console nobody reads, not a reason for the show to die.
   std::signal(SIGPIPE, SIG_IGN);
@@ -69,6 +88,7 @@ int run_tambrix(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tambrix: %s is not a folder\n", o.settings.folder.c_str());
     return static_cast<int>(machine::ExitStatus::bad_option);
   }
+  if (o.export_video && make_export == nullptr) return hand_over_export(args);
 
   // Open before the machine is built: the FM driver sets its chip up as it
   // loads, and those writes belong in the log too.
@@ -120,7 +140,7 @@ int run_tambrix(const std::vector<std::string>& args) {
   if (o.export_video) {
     o.export_video->plan = plan_songs(pc.dos().drive());
     std::string why;
-    host = host::make_export_host(*o.export_video, why);
+    host = make_export(*o.export_video, why);
     if (!host) {
       std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
       return static_cast<int>(machine::ExitStatus::bad_option);
