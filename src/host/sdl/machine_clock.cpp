@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -36,6 +37,13 @@ class QuietStandardError {
   int saved_;
 };
 
+constexpr int kWallClockStepMs = 10;
+
+std::int64_t wall_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 MachineClock::MachineClock(machine::Timeline& timeline, Recorder* recorder) : timeline_(timeline), recorder_(recorder) {
@@ -51,11 +59,16 @@ MachineClock::MachineClock(machine::Timeline& timeline, Recorder* recorder) : ti
   want.freq = machine::kMixRate;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 1024;  // about 20 ms
+  // About 41 ms: the machine runs in steps of this, and the chip renders in
+  // bursts of it (the longer the burst, the less its cost a sample); the
+  // window shows each screen at its own time all the same.
+  want.samples = 2048;
   want.callback = &MachineClock::on_audio;
   want.userdata = this;
   // No allowed changes: SDL converts the machine's mix to whatever the device takes.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_samples_ = have.samples;
   quiet.reset();
   if (device_ == 0) {
     std::fprintf(stderr, "tambrix: no sound device (%s); the show goes on silently\n", SDL_GetError());
@@ -107,18 +120,38 @@ void MachineClock::on_audio(void* self, Uint8* stream, int len) {
   auto* clock = static_cast<MachineClock*>(self);
   // The device's buffer holds floats: SDL asked for them above.
   std::span<float> out(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / sizeof(float));
+  clock->callback_ticks_.store(clock->timeline_.rendered_until(), std::memory_order_relaxed);
+  clock->callback_wall_ns_.store(wall_now_ns(), std::memory_order_release);
   clock->timeline_.render_next(out);
   if (Recorder* r = clock->recorder_.load()) r->write(out);
+}
+
+machine::Ticks MachineClock::step() const {
+  if (device_ != 0) return machine::tick_of_sample(device_samples_) + 1;
+  return machine::milliseconds(kWallClockStepMs) + 1;
+}
+
+machine::Ticks MachineClock::shown_time() const {
+  const machine::Ticks now = timeline_.rendered_until();
+  if (device_ == 0) return now;
+  const std::int64_t wall_ns = callback_wall_ns_.load(std::memory_order_acquire);
+  if (wall_ns == 0) return now;
+  // A device that stalled for longer is no clock to go by.
+  constexpr std::int64_t kLongest = 10'000'000'000;
+  const std::int64_t since_ns = std::clamp<std::int64_t>(wall_now_ns() - wall_ns, 0, kLongest);
+  const machine::Ticks reached =
+      callback_ticks_.load(std::memory_order_relaxed) + since_ns * machine::kTicksPerSecond / 1'000'000'000;
+  return std::min(reached, now);
 }
 
 void MachineClock::run_wall_clock() {
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
-  const machine::Ticks base = timeline_.now();
+  const machine::Ticks base = timeline_.rendered_until();
   auto next = start;
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    next += std::chrono::milliseconds(10);
+    next += std::chrono::milliseconds(kWallClockStepMs);
     if (stop_cv_.wait_until(lock, next, [this] { return stop_; })) break;
     lock.unlock();
     const auto elapsed_us = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - start).count();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -29,14 +30,27 @@ class MachineClock {
   // Stops the device or the thread; no callback runs after it returns.
   void stop();
   bool has_sound() const { return device_ != 0; }
+  // How far machine time moves at once: the device's buffer, or the
+  // wall clock's step.
+  machine::Ticks step() const;
+  // The machine time that the wall clock has reached: the machine runs
+  // ahead of it by up to a sound buffer, rendered at once in the device's
+  // callback, and moves on from the last callback's start with the wall
+  // clock. What the window shows now.
+  machine::Ticks shown_time() const;
 
  private:
   static void SDLCALL on_audio(void* self, Uint8* stream, int len);
   void run_wall_clock();
 
   machine::Timeline& timeline_;
+  // The machine time and the wall time (steady clock, ns) at which the
+  // last callback began.
+  std::atomic<machine::Ticks> callback_ticks_{0};
+  std::atomic<std::int64_t> callback_wall_ns_{0};
   std::atomic<Recorder*> recorder_;
   SDL_AudioDeviceID device_ = 0;
+  int device_samples_ = 0;
   bool audio_subsystem_ = false;
   bool running_ = false;
   std::thread wall_clock_;

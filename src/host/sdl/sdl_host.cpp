@@ -17,6 +17,7 @@
 #include "host/sdl/pc_key_code.h"
 #include "host/sdl/screen_window.h"
 #include "host/sdl/system_allocations.h"
+#include "host/sdl/timed_screens.h"
 #include "host/sdl/wall_clock_pacer.h"
 #include "host/stop_signals.h"
 #include "machine/machine.h"
@@ -117,20 +118,28 @@ class SdlHost : public Host {
     const Uint32 wake_event = SDL_RegisterEvents(1);
     StopSignals signals;
     // The event loop sleeps until something happens: an event, the program's
-    // end, or a change of the screen, told at the program's next wait.
-    std::atomic<std::uint64_t> told_version{0};
-    WallClockPacer pacer(pc, [&pc, &told_version, wake_event] {
+    // end, or a change of the screen, taken with its machine time at the
+    // program's next wait and shown when the wall clock reaches that time.
+    TimedScreens screens;
+    std::uint64_t taken_version = 0;
+    WallClockPacer pacer(pc, [&pc, &screens, &taken_version, wake_event](machine::Ticks now) {
       const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
-      if (told_version.exchange(version) != version) push_event(wake_event);
+      if (version == taken_version) return;
+      taken_version = version;
+      screens.add(now, pc.vga());
+      push_event(wake_event);
     });
     pc.timeline().set_pacer(&pacer);
     machine::ExitStatus status;
     machine::Ticks ended_at;
     {
       MachineClock clock(pc.timeline(), recorder.get());
+      // The rendering runs ahead in the clock's steps; the program's waits
+      // keep their lengths within them.
+      pc.timeline().set_program_lag(clock.step());
       ProgramThread program_thread(machine, program, wake_event);
       clock.start();
-      event_loop(pc, *window_, recorder.get(), program_thread);
+      event_loop(pc, *window_, recorder.get(), program_thread, screens, clock);
       program_thread.join();
       clock.stop_recording();
       ended_at = pc.timeline().now();
@@ -139,6 +148,7 @@ class SdlHost : public Host {
     }
     static machine::ImmediatePacer after_the_end;  // keeps no state
     pc.timeline().set_pacer(&after_the_end);
+    pc.timeline().set_program_lag(0);
     if (recorder) {
       recorder->finish(pc.vga(), ended_at);
       recording_failed = !recorder->ok();
@@ -147,17 +157,24 @@ class SdlHost : public Host {
   }
 
  private:
-  void event_loop(machine::Pc& pc, ScreenWindow& window, Recorder* recorder, const ProgramThread& program) {
+  void event_loop(machine::Pc& pc, ScreenWindow& window, Recorder* recorder, const ProgramThread& program,
+                  TimedScreens& screens, const MachineClock& clock) {
     IndexedScreen screen;
     RgbImage image;
-    std::uint64_t seen_version = 0;
-    bool changed = true;
     auto next_frame = steady_clock::now();
     while (!program.done()) {
-      const auto to_frame = std::chrono::duration_cast<std::chrono::milliseconds>(next_frame - steady_clock::now());
-      const auto wait = changed ? std::clamp<std::int64_t>(to_frame.count(), 1, 16) : kQuietWait.count();
+      // Until the next screen is due (or the next frame after it), else
+      // until something happens.
+      auto wait = kQuietWait;
+      if (const auto next = screens.next_time()) {
+        const auto ahead =
+            std::chrono::microseconds((*next - clock.shown_time()) * 1'000'000 / machine::kTicksPerSecond);
+        const auto to_frame = std::chrono::duration_cast<std::chrono::microseconds>(next_frame - steady_clock::now());
+        wait = std::chrono::ceil<std::chrono::milliseconds>(std::clamp(
+            std::max(ahead, to_frame), std::chrono::microseconds(1000), std::chrono::microseconds(kQuietWait)));
+      }
       SDL_Event e;
-      if (wait_event(e, static_cast<int>(wait))) {
+      if (wait_event(e, static_cast<int>(wait.count()))) {
         do {
           handle(e, pc, window);
         } while (poll_event(e));
@@ -165,20 +182,16 @@ class SdlHost : public Host {
       if (StopSignals::raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
       if (LostWindowWatch::lost()) pc.request_stop(machine::ExitStatus::normal, "window closed");
       if (options_.window_title) window.set_title(options_.window_title());
-      const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
-      changed = changed || version != seen_version;
-      if (!changed) continue;
       const auto now = steady_clock::now();
       if (now < next_frame) continue;
+      machine::Ticks at = 0;
+      if (!screens.take_due(clock.shown_time(), screen, at)) continue;
       next_frame = now + kFramePeriod;
-      changed = false;
-      seen_version = version;
-      // A screen that shows nothing new is not drawn again.
-      read_screen(pc.vga(), screen);
       if (recorder != nullptr) {
         to_rgb(screen, image);
-        recorder->offer(image, pc.timeline().now());
+        recorder->offer(image, at);
       }
+      // A screen that shows nothing new is not drawn again.
       window.show(screen);
     }
   }

@@ -9,22 +9,24 @@
 namespace host {
 
 // The program's waits sleep until whatever drives machine time (the sound
-// device's callback, or the wall clock) has brought it to the target, or
+// device's callback, or the wall clock) has rendered up to the target, or
 // until the host asks the machine to stop. `before_wait`, when there is one,
-// runs first: the program has just done whatever it did before this wait.
+// runs first with the program's time: the program has just done whatever it
+// did before this wait.
 class WallClockPacer : public machine::Pacer {
  public:
-  explicit WallClockPacer(machine::Pc& pc, std::function<void()> before_wait = {})
+  explicit WallClockPacer(machine::Pc& pc, std::function<void(machine::Ticks)> before_wait = {})
       : pc_(pc), before_wait_(std::move(before_wait)) {}
 
   void wait_until(machine::Timeline& timeline, machine::Ticks target) override {
-    if (before_wait_) before_wait_();
-    timeline.block_until([&] { return timeline.now() >= target || pc_.stop_requested(); });
+    if (before_wait_) before_wait_(timeline.now());
+    if (timeline.rendered_until() >= target) return;
+    timeline.block_until([&] { return timeline.rendered_until() >= target || pc_.stop_requested(); });
   }
 
  private:
   machine::Pc& pc_;
-  std::function<void()> before_wait_;
+  std::function<void(machine::Ticks)> before_wait_;
 };
 
 }  // namespace host

@@ -12,7 +12,15 @@ Timeline::Timeline() {
 void Timeline::let_pass(Ticks duration) { wait_until(now() + std::max<Ticks>(duration, 0)); }
 
 void Timeline::wait_until(Ticks target) {
-  if (target > now()) pacer_->wait_until(*this, target);
+  if (target > now()) {
+    // The pacer is asked even when the rendering is past the target already:
+    // the host sees every wait.
+    pacer_->wait_until(*this, target);
+    // A pacer that was asked to stop may come back before the target.
+    const Ticks rendered = rendered_until();
+    const Ticks reached = std::max(std::min(target, rendered), rendered - program_lag_);
+    program_now_.store(std::max(now(), reached), std::memory_order_release);
+  }
   for (auto& check : wait_checks_) check();
 }
 
@@ -60,7 +68,7 @@ void Timeline::advance_to(Ticks target) {
       render_locked(scratch_, sink_ != nullptr);
       if (sink_) sink_->write(scratch_);
     }
-    now_.store(std::max(now(), target), std::memory_order_release);
+    now_.store(std::max(rendered_until(), target), std::memory_order_release);
   }
   for (auto& l : advance_listeners_) l(target);
 }
@@ -71,7 +79,7 @@ void Timeline::render_next(std::span<float> out) {
     std::lock_guard lock(mix_mutex_);
     render_locked(out, true);
     t = tick_of_sample(samples_.load());
-    now_.store(std::max(now(), t), std::memory_order_release);
+    now_.store(std::max(rendered_until(), t), std::memory_order_release);
   }
   for (auto& l : advance_listeners_) l(t);
   notify();

@@ -38,7 +38,8 @@ class SoundSink {
 class Pacer {
  public:
   virtual ~Pacer() = default;
-  // The program's thread waits here until machine time reaches `target`.
+  // The program's thread waits here until the rendering reaches `target`
+  // (Timeline::rendered_until), which it may have done already.
   virtual void wait_until(class Timeline& timeline, Ticks target) = 0;
 };
 
@@ -47,7 +48,19 @@ class Timeline {
  public:
   Timeline();
 
-  Ticks now() const { return now_.load(std::memory_order_acquire); }
+  // The machine time that the program has reached: where its last wait
+  // ended. Its waits are counted from here.
+  Ticks now() const { return program_now_.load(std::memory_order_acquire); }
+  // How far the sound (and the machine's timer with it) has been rendered:
+  // never behind now(). Headless they are the same; where a sound device
+  // renders in steps of its buffer, the rendering runs up to one step ahead.
+  Ticks rendered_until() const { return now_.load(std::memory_order_acquire); }
+  // How far the program's time may stay behind the rendering when its wait
+  // ends (0: not at all, the wait ends at the rendering's time). Where the
+  // rendering moves in steps, a wait that ends within one step ends at its
+  // own target, so the program's waits keep their lengths; a program that
+  // fell further behind catches up to within this.
+  void set_program_lag(Ticks lag) { program_lag_ = lag; }
 
   // The program's thread lets `duration` ticks of machine time pass. Checks
   // the machine's end conditions afterwards (may throw MachineEnd).
@@ -81,7 +94,9 @@ class Timeline {
  private:
   void render_locked(std::span<float> out, bool audible);
 
-  std::atomic<Ticks> now_{0};
+  std::atomic<Ticks> now_{0};  // rendered until
+  std::atomic<Ticks> program_now_{0};
+  Ticks program_lag_ = 0;
   std::atomic<std::int64_t> samples_{0};
   Pacer* pacer_ = nullptr;
   mutable std::recursive_mutex mix_mutex_;
