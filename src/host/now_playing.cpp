@@ -20,20 +20,13 @@ constexpr int kComposerX = 70, kComposerY = 116;
 // music, and the one that registers the status byte (the end of a line).
 constexpr int kRegisterStatus = 1, kPlay = 6, kStop = 7, kReset = 8, kPause = 9, kResume = 10;
 
-const Field* field(std::span<const Field> fields, std::string_view key) {
-  for (const Field& f : fields) {
-    if (f.key == key) return &f;
-  }
-  return nullptr;
-}
-
 std::string text_of(std::span<const Field> fields, std::string_view key) {
-  const Field* f = field(fields, key);
+  const Field* f = machine::Trace::find(fields, key);
   return f != nullptr ? f->text : std::string();
 }
 
 std::optional<int> number_of(std::span<const Field> fields, std::string_view key) {
-  const Field* f = field(fields, key);
+  const Field* f = machine::Trace::find(fields, key);
   if (f == nullptr) return std::nullopt;
   return static_cast<int>(f->number);
 }
@@ -62,7 +55,7 @@ void NowPlaying::see(std::string_view ev, std::span<const Field> fields) {
   std::unique_lock lock(mutex_);
   if (ev == "open") {
     const std::string name = text_of(fields, "name");
-    const Field* ok = field(fields, "ok");
+    const Field* ok = machine::Trace::find(fields, "ok");
     if (ends_with_ignoring_case(name, "DIR.TXT") && ok != nullptr && ok->boolean) in_song_list_ = true;
     // Every line of the song list that names a song opens its file once.
     if (in_song_list_ && ends_with_ignoring_case(name, ".CMF")) {

@@ -20,13 +20,10 @@ bool missing(const machine::DosDrive& drive, const char* name) {
 
 void FolderAdvice::see(std::string_view ev, std::span<const machine::Trace::Field> fields) {
   if (ev != "open") return;
-  std::string name;
-  bool ok = true;
-  for (const auto& f : fields) {
-    if (f.key == "name") name = f.text;
-    if (f.key == "ok") ok = f.boolean;
-  }
-  if (ok) return;
+  const auto* ok = machine::Trace::find(fields, "ok");
+  if (ok == nullptr || ok->boolean) return;
+  const auto* found = machine::Trace::find(fields, "name");
+  const std::string name = found != nullptr ? found->text : std::string();
   if (name == "GIF.TXT") picture_list_failed_ = true;
   if (name == "DIR.TXT") song_list_failed_ = true;
   if (name == "PLAY.IMG") title_picture_failed_ = true;

@@ -118,12 +118,7 @@ ExportProgress::ExportProgress(Style style, std::FILE* out, std::vector<PlannedS
 void ExportProgress::follow(machine::Trace& trace, std::function<double()> now) {
   now_ = std::move(now);
   trace.watch([this](std::string_view ev, std::span<const machine::Trace::Field> fields) {
-    auto field = [&](std::string_view key) -> const machine::Trace::Field* {
-      for (const auto& f : fields) {
-        if (f.key == key) return &f;
-      }
-      return nullptr;
-    };
+    auto field = [&](std::string_view key) { return machine::Trace::find(fields, key); };
     if (ev == "print") {
       clear();
     } else if (ev == "open") {

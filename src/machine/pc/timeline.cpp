@@ -68,7 +68,7 @@ void Timeline::advance_to(Ticks target) {
       render_locked(scratch_, sink_ != nullptr);
       if (sink_) sink_->write(scratch_);
     }
-    now_.store(std::max(rendered_until(), target), std::memory_order_release);
+    rendered_.store(std::max(rendered_until(), target), std::memory_order_release);
   }
   for (auto& l : advance_listeners_) l(target);
 }
@@ -79,7 +79,7 @@ void Timeline::render_next(std::span<float> out) {
     std::lock_guard lock(mix_mutex_);
     render_locked(out, true);
     t = tick_of_sample(samples_.load());
-    now_.store(std::max(rendered_until(), t), std::memory_order_release);
+    rendered_.store(std::max(rendered_until(), t), std::memory_order_release);
   }
   for (auto& l : advance_listeners_) l(t);
   notify();

@@ -54,7 +54,7 @@ class Timeline {
   // How far the sound (and the machine's timer with it) has been rendered:
   // never behind now(). Headless they are the same; where a sound device
   // renders in steps of its buffer, the rendering runs up to one step ahead.
-  Ticks rendered_until() const { return now_.load(std::memory_order_acquire); }
+  Ticks rendered_until() const { return rendered_.load(std::memory_order_acquire); }
   // How far the program's time may stay behind the rendering when its wait
   // ends (0: not at all, the wait ends at the rendering's time). Where the
   // rendering moves in steps, a wait that ends within one step ends at its
@@ -94,7 +94,7 @@ class Timeline {
  private:
   void render_locked(std::span<float> out, bool audible);
 
-  std::atomic<Ticks> now_{0};  // rendered until
+  std::atomic<Ticks> rendered_{0};
   std::atomic<Ticks> program_now_{0};
   Ticks program_lag_ = 0;
   std::atomic<std::int64_t> samples_{0};

@@ -30,6 +30,13 @@ class Trace {
   }
   static Field number(std::string key, double v) { return {Field::Kind::number, std::move(key), {}, v, false}; }
   static Field flag(std::string key, bool v) { return {Field::Kind::boolean, std::move(key), {}, 0, v}; }
+  // The field of an event with this key, or none: for those who watch.
+  static const Field* find(std::span<const Field> fields, std::string_view key) {
+    for (const Field& f : fields) {
+      if (f.key == key) return &f;
+    }
+    return nullptr;
+  }
 
   explicit Trace(std::function<Ticks()> clock) : clock_(std::move(clock)) {}
   ~Trace();
