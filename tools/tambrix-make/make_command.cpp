@@ -19,7 +19,20 @@ const char* const usage =
     "  --title-picture FILE   make the title picture from FILE (default: the first\n"
     "                         picture)\n"
     "  --jobs N               convert N files at once (default: one per core)\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  a show was made (skipped files are listed)\n"
+    "  1  no show could be made: nothing to make it of, or not one picture or song could be made\n"
+    "  2  bad option\n"
+    "\n"
+    "Files:\n"
+    "  SHOW/GIF.TXT, SHOW/DIR.TXT, SHOW/PLAY.IMG  the show's lists and title picture\n"
+    "  SHOW/MANIFEST.TXT                          what was made from what, for the next run\n"
+    "  /usr/share/tambrix/GENMIDI.op2             the instrument bank for MIDI songs\n"
+    "\n"
+    "Examples:\n"
+    "  tambrix-make ~/Pictures/Holiday ~/Music/Midi HOLIDAY && tambrix HOLIDAY\n";
 
 Parsed parse(const std::vector<std::string>& args) {
   Parsed parsed;
