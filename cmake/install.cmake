@@ -10,6 +10,9 @@ install(FILES ${TAMBRIX_BANK_DIR}/GENMIDI.op2 DESTINATION ${CMAKE_INSTALL_DATADI
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tambrix/demo)
 
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+# Who answers for the package: its Maintainer and the changelog's signer.
+set(TAMBRIX_PACKAGE_MAINTAINER "TAMBRIX developers <tambrix@example.org>"
+    CACHE STRING "The Debian package's maintainer, as NAME <ADDRESS>")
 set(staged ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${staged})
 
@@ -85,22 +88,22 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tambrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "TAMBRIX developers")
-set(CPACK_PACKAGE_CONTACT "TAMBRIX developers <tambrix@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TAMBRIX_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "musical slide show of pictures and FM songs")
+# CPack puts the summary first; this is the rest, its paragraphs apart.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "musical slide show of pictures and FM songs
- TAMBRIX shows a title screen and speaks a greeting, then plays every song of
- a show on an emulated FM synthesiser (OPL2) while its picture fades in at
- 640x480 with 256 colours, and draws and speaks each song's title and
- composer. It is a DOS program rebuilt for Linux on a virtual PC of its own.
- .
- The package holds the show (in a window with sound, or headless), its demo
- show, tambrix-make (a show folder from photos in any common format and MIDI
- or CMF songs), tambrix-midi2cmf with Freedoom's GENMIDI instrument bank,
- tambrix-lists, tambrix-cmf-info, and the video export (MP4, Matroska or
- WebM, with a chapter for every song).")
+    "TAMBRIX shows a title screen and speaks a greeting, then plays every song of
+a show on an emulated FM synthesiser (OPL2) while its picture fades in at
+640x480 with 256 colours, and draws and speaks each song's title and
+composer. It is a DOS program rebuilt for Linux on a virtual PC of its own.
+
+The package holds the show (in a window with sound, or headless), its demo
+show, tambrix-make (a show folder from photos in any common format and MIDI
+or CMF songs), tambrix-midi2cmf with Freedoom's GENMIDI instrument bank,
+tambrix-lists, tambrix-cmf-info, and the video export (MP4, Matroska or
+WebM, with a chapter for every song).")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

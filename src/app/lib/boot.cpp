@@ -88,7 +88,7 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
     return 0;
   }
   if (o.version) {
-    std::printf("tambrix %s\n", TAMBRIX_VERSION);
+    std::printf("%s %s\n", make_export != nullptr ? kExportBinary : "tambrix", TAMBRIX_VERSION);
     return 0;
   }
   if (!o.folder_given && !holds_show_lists(o.settings.folder)) {
