@@ -119,6 +119,19 @@ std::string NowPlaying::window_title() const {
   return "TAMBRIX - " + song_locked(false) + (paused_ ? " - paused" : "");
 }
 
+int NowPlaying::song_number() const {
+  std::lock_guard lock(mutex_);
+  return number_;
+}
+
+std::string NowPlaying::announcement() const {
+  std::lock_guard lock(mutex_);
+  const std::string title = readable(title_);
+  if (title.empty()) return readable(file_);
+  const std::string composer = readable(composer_);
+  return composer.empty() ? title : title + " - " + composer;
+}
+
 void NowPlaying::say(const std::string& line) const {
   if (out_ == nullptr) return;
   std::fputs((line + "\n").c_str(), out_);
