@@ -56,6 +56,7 @@ struct Job {
   std::string settings;
   std::optional<SourceStamp> stamp;
   const ManifestEntry* unchanged = nullptr;
+  bool remade = false;  // made before from this input, which has changed since
   bool ok = false;
   ManifestEntry entry;
   std::string line;  // the one line that reports it
@@ -217,9 +218,10 @@ void run_jobs(std::vector<Job>& jobs, const MakeOptions& options, const fs::path
   const auto work = [&] {
     for (std::size_t i; (i = next++) < todo.size();) {
       Job& job = *todo[i];
-      progress.begun(job.input.path.filename().string());
+      const std::string name = job.input.path.filename().string();
+      progress.begun(name);
       run_job(job, show, options.fit);
-      progress.done(job.line);
+      progress.done(job.line, name);
     }
     vips_thread_shutdown();
   };
@@ -341,6 +343,8 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     if (job.role == Role::song && job.made.empty()) job.made = song_names.name_for(job.input.path, "SONG") + ".CMF";
     const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string());
     if (e != nullptr && up_to_date(*e, job, show)) job.unchanged = e;
+    std::error_code missing;
+    job.remade = e != nullptr && job.unchanged == nullptr && fs::is_regular_file(show / e->made, missing);
   }
 
   // Marks every name this run may write as the maker's before it writes
@@ -378,6 +382,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
       continue;
     }
     ++(job.unchanged != nullptr ? count.kept : count.made);
+    if (job.remade) ++count.remade;
     (job.role == Role::song ? songs : pictures).push_back(job.made);
     if (job.role == Role::song) report.seconds += job.entry.seconds;
     if (job.role == Role::song && job.entry.note.starts_with(cut_note_start))

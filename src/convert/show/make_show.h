@@ -23,8 +23,9 @@ struct MakeOptions {
 };
 
 struct MadeCount {
-  int made = 0;  // converted on this run
-  int kept = 0;  // unchanged since the last run
+  int made = 0;    // converted on this run
+  int kept = 0;    // unchanged since the last run
+  int remade = 0;  // of those made, made again from an input that changed
   int total() const { return made + kept; }
 };
 

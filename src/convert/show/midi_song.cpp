@@ -38,7 +38,9 @@ MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::strin
   if (report.cut_seconds) add_note(song.note, cut_note(report));
   if (report.thinned_to_fit) add_note(song.note, "pitch bends thinned to fit");
   if (report.notes_dropped_for_voices > 0)
-    add_note(song.note, std::to_string(report.notes_dropped_for_voices) + " notes dropped for want of voices");
+    add_note(song.note, std::to_string(report.notes_dropped_for_voices) +
+                            (report.notes_dropped_for_voices == 1 ? " note" : " notes") +
+                            " dropped for want of voices");
   return song;
 }
 

@@ -12,9 +12,16 @@ std::string counted(int n, const char* one, const char* many) {
 }
 
 std::string made_and_kept(const MadeCount& c) {
-  if (c.kept == 0) return "";
+  if (c.kept == 0 && c.remade == 0) return "";
   if (c.made == 0) return " (all unchanged)";
-  return " (" + std::to_string(c.made) + " new, " + std::to_string(c.kept) + " unchanged)";
+  std::string parts;
+  const auto part = [&](int n, const char* what) {
+    if (n > 0) parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+  };
+  part(c.made - c.remade, "new");
+  part(c.remade, "made again");
+  part(c.kept, "unchanged");
+  return " (" + parts + ")";
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ class ExportHost : public Host {
     muxer_.set_chapters(chapters.chapters(), FrameGrid(options_.rate).seconds_of(session.frames()));
     pc.timeline().set_sink(nullptr);
     pc.timeline().set_pacer(&immediate);
-    progress.clear();
+    progress.finish(status == machine::ExitStatus::normal && !StopSignals::raised() && !video_.failed() &&
+                    !audio_.failed());
 
     std::string error;
     if (video_.failed()) {
