@@ -90,8 +90,10 @@ void NowPlaying::see(std::string_view ev, std::span<const Field> fields) {
       playing_ = paused_ = false;
     }
   } else if (ev == "exit") {
-    if (!in_song_list_) return;
+    // Before the song list the show says itself why it ends, unless the
+    // user stopped it (closed the window, Ctrl+C) on the title screen.
     const std::string reason = text_of(fields, "reason");
+    if (!in_song_list_ && reason != "window closed" && reason != "signal") return;
     std::string line = "End of the show";
     if (reason != "normal end") line += " (" + reason + ")";
     const int of = listed_ > 0 ? listed_ : played_;
