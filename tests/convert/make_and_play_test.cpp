@@ -219,6 +219,16 @@ TEST(MakeAndPlay, TheCommandSaysWhatIsWrong) {
   EXPECT_NE(all_broken.out.find("broken.mid: truncated: "), std::string::npos) << all_broken.out;
   EXPECT_NE(all_broken.out.find("No show made: none of the pictures and songs could be made"), std::string::npos)
       << all_broken.out;
+  // Photos without songs: the pictures are made, and the show needs songs.
+  fs::remove(folder.path() / "in" / "broken.mid");
+  convert_testing::write_picture(folder.path() / "in" / "photo.png", convert_testing::photo_like(160, 120),
+                                 Format::png);
+  const MakeRun no_songs = run_make(in + " " + show);
+  EXPECT_EQ(no_songs.status, 1);
+  EXPECT_NE(no_songs.out.find("The show needs songs: none of the inputs is a MIDI or CMF song."), std::string::npos)
+      << no_songs.out;
+  EXPECT_EQ(no_songs.out.find("Play it"), std::string::npos) << no_songs.out;
+  EXPECT_TRUE(fs::exists(folder.path() / "show" / "PHOTO.GIF"));
 }
 
 }  // namespace

@@ -49,5 +49,6 @@ int main(int argc, char** argv) {
   const convert::show::MakeOptions& options = *parsed.options;
   const convert::show::MakeReport report = convert::show::make_show(options, std::cout, isatty(STDOUT_FILENO) != 0);
   std::cout << convert::show::summary_text(report, play_command(options.show));
-  return report.made ? 0 : 1;
+  // A show of no songs has nothing to play.
+  return report.made && report.songs.total() > 0 ? 0 : 1;
 }

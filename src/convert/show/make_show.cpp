@@ -421,7 +421,6 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     report.failure = "none of the pictures and songs could be made";
     return report;
   }
-  if (songs.empty()) report.notes.push_back("no songs: the show puts up its title screen and ends");
   const std::size_t shown = pictures.size();
   if (!songs.empty() && shown > songs.size())
     report.notes.push_back(std::to_string(shown - songs.size()) +

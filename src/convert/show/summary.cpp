@@ -45,7 +45,12 @@ std::string summary_text(const MakeReport& report, const std::string& play_comma
   }
   if (count > 0) out << "Skipped " << counted(count, "file", "files") << ":\n" << skipped.str();
   for (const std::string& note : report.notes) out << "Note: " << note << ".\n";
-  if (report.made) {
+  if (report.made && report.songs.total() == 0) {
+    // The pictures are made, but a show of no songs puts up its title
+    // screen and ends.
+    out << "The show needs songs: none of the inputs is a MIDI or CMF song. Add some and run tambrix-make again; "
+           "the pictures made are kept.\n";
+  } else if (report.made) {
     out << "The songs play for " << Progress::clock_text(report.seconds) << " in all.\n";
     out << "Play it: " << play_command << "\n";
   } else {
