@@ -19,6 +19,7 @@
 #include "convert/show/progress.h"
 #include "convert/show/show_folder.h"
 #include "convert/show/song_maker.h"
+#include "convert/show/song_titles.h"
 #include "lists/dos_listing.h"
 #include "lists/show_lists.h"
 
@@ -56,6 +57,7 @@ struct Job {
   std::string settings;
   std::optional<SourceStamp> stamp;
   const ManifestEntry* unchanged = nullptr;
+  SongTexts texts;      // a song's, from the titles file
   bool remade = false;  // made before from this input, which has changed since
   bool ok = false;
   ManifestEntry entry;
@@ -127,7 +129,7 @@ void run_job(Job& job, const fs::path& show, picture::Fit fit) {
   try {
     std::vector<std::uint8_t> bytes;
     if (job.role == Role::song) {
-      MadeSong song = make_song(job.input.path, job.input.kind);
+      MadeSong song = make_song(job.input.path, job.input.kind, job.texts);
       job.entry.seconds = song.seconds;
       job.entry.title = song.title;
       job.entry.composer = song.composer;
@@ -293,6 +295,12 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   Inputs inputs = collect_inputs(options.sources, show);
   report.skipped = inputs.skipped;
   put_in_order(options, inputs, report);
+  std::optional<TitlesFile> titles;
+  if (options.titles_file) {
+    titles = read_titles_file(*options.titles_file, report.failure);
+    if (!titles) return report;
+    report.notes.insert(report.notes.end(), titles->notes.begin(), titles->notes.end());
+  }
   if (inputs.pictures.empty() && inputs.songs.empty()) {
     report.failure = "no pictures or songs to make a show of";
     return report;
@@ -324,7 +332,23 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   const std::string picture_settings =
       std::string(maker_version) + (options.fit == picture::Fit::fill ? " fill" : " whole");
   for (const InputFile& p : inputs.pictures) jobs.push_back(job_for(Role::picture, p, "", picture_settings));
-  for (const InputFile& s : inputs.songs) jobs.push_back(job_for(Role::song, s, "", maker_version));
+  std::set<std::size_t> titled;
+  for (const InputFile& s : inputs.songs) {
+    // The texts are part of what the song is made with: a changed title
+    // makes it again.
+    const TitleLine* line = titles ? titles_for(*titles, s.path) : nullptr;
+    const SongTexts texts = line != nullptr ? line->texts : SongTexts{};
+    std::string settings = maker_version;
+    if (texts.title) settings += " title=" + *texts.title;
+    if (texts.composer) settings += " composer=" + *texts.composer;
+    jobs.push_back(job_for(Role::song, s, "", settings));
+    jobs.back().texts = texts;
+    if (line != nullptr) titled.insert(line->number);
+  }
+  if (titles)
+    for (const TitleLine& line : titles->lines)
+      if (titled.count(line.number) == 0)
+        report.notes.push_back("the titles file names " + line.file + ", which is not among the songs");
   for (Job& job : jobs) {
     job.stamp = stamp_of(job.input.path);
     if (const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string())) {

@@ -19,6 +19,8 @@ struct MakeOptions {
   std::optional<std::filesystem::path> order_file;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<std::filesystem::path> title_picture;
+  // --titles FILE: songs' titles and composers (see song_titles.h).
+  std::optional<std::filesystem::path> titles_file;
   unsigned jobs = 0;  // 0: one per core
 };
 

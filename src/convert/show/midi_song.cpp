@@ -24,12 +24,14 @@ void add_note(std::string& notes, const std::string& note) {
 
 }  // namespace
 
-MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::string& file_name) {
+MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::string& file_name, const SongTexts& texts) {
   const bank::BankResult& bank = shared_bank();
   if (!bank.bank) throw SongError("the General MIDI bank cannot be read: " + bank.error);
 
   midi::ConvertOptions options;
   options.fit = true;  // many MIDI files are long loops: the longest song that fits
+  options.title = texts.title;
+  options.composer = texts.composer;
   const midi::ConvertResult result = midi::convert_midi(bytes, file_name, *bank.bank, options);
   if (!result.ok()) throw SongError(result.error);
   // The converted song is judged as the show judges every song.
