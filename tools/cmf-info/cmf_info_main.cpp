@@ -23,6 +23,10 @@ constexpr const char* kUsage =
     "  2  bad usage\n"
     "  3  the chip was not told every note as the song has it\n"
     "\n"
+    "Files:\n"
+    "  SONG.CMF  read only; nothing is written\n"
+    "  LOG       the register log tambrix --opl-log LOG writes of the show playing SONG alone\n"
+    "\n"
     "Examples:\n"
     "  tambrix-cmf-info MYSHOW/*.CMF\n"
     "  tambrix-cmf-info --chip-log chip.log SONG.CMF   (chip.log from tambrix --opl-log, one song)\n";
