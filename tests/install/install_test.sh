@@ -61,6 +61,9 @@ cp tune.mid photos/
 "$bin/tambrix-make" photos SHOW >make.out 2>&1 || { fail "tambrix-make: status $?"; cat make.out >&2; }
 "$bin/tambrix" --headless --keys 0:space SHOW >made.out 2>&1 || fail "the made show: status $?"
 expect "the made show" "End of the show: played 1 of 1 song." made.out
+# With no folder named, the current folder plays when it holds a show.
+(cd SHOW && "$bin/tambrix" --headless --keys 0:space) >here.out 2>&1 || fail "the show here: status $?"
+expect "the show in the current folder" "End of the show: played 1 of 1 song." here.out
 
 # The lists written anew for a copy of the demo.
 cp -r "$prefix/share/tambrix/demo" lists
