@@ -118,7 +118,7 @@ std::string usage() {
          "  --record DIR          PNG frames whenever the picture changes, and the sound as WAV\n"
          "  --until SECONDS       stop after this much machine time (exit status 3)\n"
          "  --export FILE         run headless into one video file: .mp4 (H.264, AAC), .mkv (H.264, FLAC\n"
-         "                        or AAC) or .webm (VP9, Opus)\n"
+         "                        or AAC) or .webm (VP9, Opus), with a chapter for every song\n"
          "  --fps RATE            the video's frames a second (default 59.94, as the VGA; e.g. 30)\n"
          "  --audio aac|flac|opus the video's sound where the file takes more than one (.mkv: flac or aac)\n"
          "  --title-seconds S     without --keys, leave the title screen S seconds after the greeting\n"
