@@ -90,8 +90,10 @@ void NowPlaying::see(std::string_view ev, std::span<const Field> fields) {
       playing_ = paused_ = false;
     }
   } else if (ev == "exit") {
-    if (!in_song_list_) return;
+    // Before the song list the show says itself why it ends, unless the
+    // user stopped it (closed the window, Ctrl+C) on the title screen.
     const std::string reason = text_of(fields, "reason");
+    if (!in_song_list_ && reason != "window closed" && reason != "signal") return;
     std::string line = "End of the show";
     if (reason != "normal end") line += " (" + reason + ")";
     const int of = listed_ > 0 ? listed_ : played_;
@@ -117,6 +119,19 @@ std::string NowPlaying::window_title() const {
   std::lock_guard lock(mutex_);
   if (!playing_) return "TAMBRIX";
   return "TAMBRIX - " + song_locked(false) + (paused_ ? " - paused" : "");
+}
+
+int NowPlaying::song_number() const {
+  std::lock_guard lock(mutex_);
+  return number_;
+}
+
+std::string NowPlaying::announcement() const {
+  std::lock_guard lock(mutex_);
+  const std::string title = readable(title_);
+  if (title.empty()) return readable(file_);
+  const std::string composer = readable(composer_);
+  return composer.empty() ? title : title + " - " + composer;
 }
 
 void NowPlaying::say(const std::string& line) const {

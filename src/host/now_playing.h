@@ -26,6 +26,12 @@ class NowPlaying {
 
   // "TAMBRIX", "TAMBRIX - Amazing Grace (GRACE.CMF)", "... - paused".
   std::string window_title() const;
+  // The song last opened: its place in the song list (from 1; 0 before the
+  // first), and how the show announces it: "Greensleeves - Traditional",
+  // "Amazing Grace" without a composer, "TWINKLE" (the base name the show
+  // draws) without a title; the file's name before anything is drawn.
+  int song_number() const;
+  std::string announcement() const;
 
  private:
   // "Amazing Grace (GRACE.CMF)", or the file's name for a song without a

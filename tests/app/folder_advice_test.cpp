@@ -69,7 +69,11 @@ TEST(FolderAdvice, AFolderThatDoesNotExistSaysSo) {
   EXPECT_EQ(run.err, "tambrix: " + (parent.path() / "gone").string() + " does not exist\n");
   parent.write("file", std::string("x"));
   const auto file = run_tambrix(parent.path() / "file", {});
-  EXPECT_EQ(file.err, "tambrix: " + (parent.path() / "file").string() + " is not a folder\n");
+  const std::string file_name = (parent.path() / "file").string();
+  EXPECT_EQ(file.err, "tambrix: " + file_name +
+                          " is not a folder; tambrix plays a show folder. To make one of pictures and songs (MIDI or "
+                          "CMF): tambrix-make " +
+                          file_name + " MYSHOW, then tambrix MYSHOW\n");
 }
 
 }  // namespace

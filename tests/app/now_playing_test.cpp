@@ -82,6 +82,32 @@ TEST(NowPlaying, TheBinaryTellsTheTerminalUnlessQuiet) {
   EXPECT_EQ(quiet.out, "");
 }
 
+// On the title screen, before the song list: a show the user stopped gets
+// its end line; one that ends by itself has said why in its own words.
+TEST(NowPlaying, AShowStoppedOnTheTitleScreenStillSaysItEnded) {
+  struct Case {
+    std::string reason, line;
+  };
+  const std::vector<Case> cases = {
+      {"window closed", "End of the show (window closed): played 0 of 2 songs.\n"},
+      {"signal", "End of the show (signal): played 0 of 2 songs.\n"},
+      {"normal end", ""},
+  };
+  for (const Case& c : cases) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* terminal = open_memstream(&text, &size);
+    ASSERT_NE(terminal, nullptr);
+    host::NowPlaying playing(2, terminal);
+    const std::vector<machine::Trace::Field> fields = {machine::Trace::number("status", 0),
+                                                       machine::Trace::text("reason", c.reason)};
+    playing.see("exit", fields);
+    std::fclose(terminal);
+    EXPECT_EQ(std::string(text, size), c.line) << c.reason;
+    std::free(text);
+  }
+}
+
 TEST(NowPlaying, ACodeZeroInAConsoleLineReachesTheTerminalAsABlank) {
   TempFolder show;
   testing_support::write_two_song_show(show);

@@ -146,6 +146,53 @@ TEST(MakeAndPlay, EveryKindOfInputBecomesAShowThatPlaysToItsEnd) {
   EXPECT_EQ(again.out.find("made "), std::string::npos) << again.out;
 }
 
+// --titles FILE gives songs their titles and composers, CMF and MIDI alike:
+// the show draws them; a line naming no song and a line that is not one are
+// noted; a title changed makes its song again.
+TEST(MakeAndPlay, TheTitlesFileNamesTheSongsTheShowAnnounces) {
+  TempFolder folder;
+  const fs::path in = folder.path() / "in", show = folder.path() / "show";
+  fs::create_directories(in);
+  convert_testing::write_picture(in / "p.png", convert_testing::photo_like(160, 120), Format::png);
+  folder.write("in/a.cmf", convert_testing::one_note_cmf("Old_Title", "Old Composer"));
+  folder.write("in/b.mid", convert_testing::midi_loop(2, "Track Name"));
+  folder.write("in/c.cmf", convert_testing::one_note_cmf("Kept", ""));
+  const auto titles = [&](const std::string& a_title) {
+    folder.write("titles.txt", "# songs\na.cmf\t" + a_title + "\tTraditional\n" + (in / "b.mid").string() +
+                                   "\tCaf\xC3\xA9 Tune\r\ngone.mid\tNobody\nc.cmf no tab here\n");
+  };
+  titles("Greensleeves");
+  const std::string args =
+      "--titles " + (folder.path() / "titles.txt").string() + " " + in.string() + " " + show.string();
+  const MakeRun made = run_make(args);
+  ASSERT_EQ(made.status, 0) << made.out;
+  EXPECT_NE(made.out.find("Note: the titles file names gone.mid, which is not among the songs."), std::string::npos)
+      << made.out;
+  EXPECT_NE(made.out.find("Note: line 5 of the titles file is not FILE, a tab, TITLE"), std::string::npos) << made.out;
+
+  const auto drawn = [&] {
+    const testing_support::BinaryRun run = testing_support::run_tambrix(show, {"--keys", "0:space", "--quiet"});
+    std::vector<std::string> texts;
+    for (const auto& e : testing_support::events_of(run.trace, "draw_text"))
+      if (e["y"] == "100" || e["y"] == "116") texts.push_back(e["text"]);
+    return texts;
+  };
+  EXPECT_EQ(drawn(),
+            (std::vector<std::string>{"Kai Twpa =a /e\\w<e to... Greensleeves", " apto tome Traditional",
+                                      "Kai Twpa =a /e\\w<e to... Cafe Tune", "Kai Twpa =a /e\\w<e to... Kept"}));
+
+  titles("Scarborough Fair");
+  const MakeRun again = run_make(args);
+  EXPECT_NE(again.out.find("made A.CMF"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("kept B.CMF"), std::string::npos) << again.out;
+  EXPECT_EQ(drawn().front(), "Kai Twpa =a /e\\w<e to... Scarborough Fair");
+
+  const MakeRun unreadable =
+      run_make("--titles " + (folder.path() / "none.txt").string() + " " + in.string() + " " + show.string());
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_NE(unreadable.out.find("No show made: cannot read the titles file"), std::string::npos) << unreadable.out;
+}
+
 // Many MIDI files are long game or dance loops: 40 minutes is more than the
 // show's 65,532 bytes hold.
 TEST(MakeAndPlay, AMidiSongTooLongIsCutAtABarLineAndTheSummarySaysWhere) {
@@ -219,6 +266,16 @@ TEST(MakeAndPlay, TheCommandSaysWhatIsWrong) {
   EXPECT_NE(all_broken.out.find("broken.mid: truncated: "), std::string::npos) << all_broken.out;
   EXPECT_NE(all_broken.out.find("No show made: none of the pictures and songs could be made"), std::string::npos)
       << all_broken.out;
+  // Photos without songs: the pictures are made, and the show needs songs.
+  fs::remove(folder.path() / "in" / "broken.mid");
+  convert_testing::write_picture(folder.path() / "in" / "photo.png", convert_testing::photo_like(160, 120),
+                                 Format::png);
+  const MakeRun no_songs = run_make(in + " " + show);
+  EXPECT_EQ(no_songs.status, 1);
+  EXPECT_NE(no_songs.out.find("The show needs songs: none of the inputs is a MIDI or CMF song."), std::string::npos)
+      << no_songs.out;
+  EXPECT_EQ(no_songs.out.find("Play it"), std::string::npos) << no_songs.out;
+  EXPECT_TRUE(fs::exists(folder.path() / "show" / "PHOTO.GIF"));
 }
 
 }  // namespace

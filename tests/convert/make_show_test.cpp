@@ -95,7 +95,11 @@ TEST(MakeShow, ARerunMakesOnlyWhatChanged) {
   m.picture("c.png");
   again = m.make();
   EXPECT_EQ(again.pictures.made, 2);
+  EXPECT_EQ(again.pictures.remade, 1);
   EXPECT_EQ(again.pictures.kept, 0);
+  EXPECT_NE(convert::show::summary_text(again, "tambrix SHOW").find("Made 2 pictures (1 new, 1 made again)"),
+            std::string::npos)
+      << convert::show::summary_text(again, "tambrix SHOW");
   EXPECT_EQ(again.songs.kept, 1);
   EXPECT_FALSE(fs::exists(m.show / "A.GIF"));
   EXPECT_TRUE(fs::exists(m.show / "B.GIF"));

@@ -199,13 +199,15 @@ TEST(Progress, PlainLinesOffATerminalAndABarOnOne) {
   std::ostringstream terminal;
   convert::show::Progress bar(terminal, true, 2);
   bar.begun("a.jpg");
-  bar.done("made A.GIF");
   bar.begun("b.jpg");
+  bar.done("made A.GIF", "a.jpg");
   bar.finish();
   const std::string shown = terminal.str();
-  EXPECT_NE(shown.find("] 0/2  a.jpg"), std::string::npos) << shown;
+  // The bar names the file longest in work, and how many more are.
+  EXPECT_NE(shown.find("] 0/2  a.jpg\r"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("] 0/2  a.jpg +1\r"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\r\x1b[Kmade A.GIF\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("] 1/2  b.jpg"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("] 1/2  b.jpg  "), std::string::npos) << shown;
   EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
   EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
   EXPECT_EQ(convert::show::Progress::clock_text(3725), "1:02:05");

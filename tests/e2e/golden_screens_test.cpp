@@ -43,10 +43,15 @@ TEST(GoldenScreens, MatchWhatAPersonHasSeen) {
     testing_support::run_tambrix(kDemo, args);
     const fs::path frame = last_frame(record);
     ASSERT_FALSE(frame.empty()) << c.golden;
-    // Kept for a person to look at when the comparison fails.
+    // Kept for a person to look at when the comparison fails, and only then.
     const fs::path kept = fs::path(TAMBRIX_BUILD_DIR) / (std::string("actual-") + c.golden);
-    fs::copy_file(frame, kept, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(testing_support::compare_with_golden(kept, kGolden / c.golden), "") << c.golden;
+    const std::string difference = testing_support::compare_with_golden(frame, kGolden / c.golden);
+    if (difference.empty()) {
+      fs::remove(kept);
+    } else {
+      fs::copy_file(frame, kept, fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(difference, "") << c.golden << " (the frame made is " << kept.string() << ")";
   }
 }
 

@@ -15,6 +15,7 @@
 #include "support/spawn.h"
 #include "support/temp_folder.h"
 #include "support/trace_reader.h"
+#include "support/two_song_show.h"
 #include "support/video_reader.h"
 
 namespace {
@@ -73,6 +74,41 @@ TEST(ExportBinary, EachKindOfFileHoldsItsCodecsAtItsSettings) {
     EXPECT_NEAR(v->audio_seconds, end_of(run), 0.1) << c.file;
   }
   EXPECT_EQ(files_in(out.path()), (std::vector<std::string>{"a.mp4", "b.mkv", "c.mkv", "d.webm", "e.MP4"}));
+}
+
+// Every kind of file holds a chapter for the title screen and one a song,
+// from where the song's picture begins to fade in (the screen is turned on
+// under it), named as the show announces it; the last ends with the video.
+TEST(ExportBinary, EachSongIsAChapterFromItsPictureOnNamedAsAnnounced) {
+  TempFolder show, out;
+  testing_support::write_two_song_show(show);
+  for (const std::string file : {"a.mp4", "b.mkv", "c.webm"}) {
+    const auto run = testing_support::run_tambrix(show.path(), {"--export", (out.path() / file).string(), "--quiet"});
+    ASSERT_EQ(run.status, 0) << file << ": " << run.err;
+    // Where each song's picture fades in: the screen turned on after it is drawn.
+    std::vector<double> fade_ins;
+    bool drawn = false;
+    for (const auto& e : run.trace) {
+      if (e.ev == "gif" && e["name"] != "PLAY.IMG") drawn = true;
+      if (e.ev == "screen" && e["on"] == "true" && drawn) {
+        fade_ins.push_back(e.t);
+        drawn = false;
+      }
+    }
+    ASSERT_EQ(fade_ins.size(), 2u) << file;
+    std::string error;
+    const auto v = testing_support::read_video(out.path() / file, {}, error);
+    ASSERT_TRUE(v) << error;
+    ASSERT_EQ(v->chapters.size(), 3u) << file;
+    const std::vector<std::string> titles = {"Title screen", "1. First Song - Somebody", "2. TWO"};
+    const std::vector<double> starts = {0, fade_ins[0], fade_ins[1]};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(v->chapters[i].title, titles[i]) << file;
+      EXPECT_NEAR(v->chapters[i].start, starts[i], 0.002) << file << " " << titles[i];
+      const double end = i + 1 < 3 ? starts[i + 1] : v->video_seconds;
+      EXPECT_NEAR(v->chapters[i].end, end, 0.02) << file << " " << titles[i];
+    }
+  }
 }
 
 // The text screen (here the start-up check's message) sits at its own size

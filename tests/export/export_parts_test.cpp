@@ -223,6 +223,11 @@ TEST(Progress, TheBarAndTheLineSayWhereTheExportStands) {
   // 70 s done of 70 + 28 + 0 (around songs: 68 - 10 - 60 < 0) = 98 s.
   EXPECT_EQ(host::progress_bar(s, plan), "[##############------] 71%  1:10 / 1:38  song 2/2 B.CMF  35x  0:00 left");
   EXPECT_EQ(host::progress_line(s, plan), "tambrix: export at 1:10 of about 1:38: song 2/2 B.CMF (35x real time)");
+  // Ended whole, the bar is full at the show's own length, though the
+  // guess was longer.
+  s.ended = true;
+  EXPECT_EQ(host::progress_bar(s, plan), "[####################] 100%  1:10 / 1:10  song 2/2 B.CMF  35x");
+  s.ended = false;
   s.song_starts.clear();
   s.song.clear();
   EXPECT_EQ(host::progress_bar(s, {}), "1:10 of the show  title  35x");

@@ -114,6 +114,12 @@ std::optional<DecodedVideo> read_video(const std::filesystem::path& file, const 
   out.audio_rate = audio.context->sample_rate;
   out.audio_channels = audio.context->ch_layout.nb_channels;
   out.shown.resize(show_at.size());
+  for (unsigned i = 0; i < in.format->nb_chapters; ++i) {
+    const AVChapter* c = in.format->chapters[i];
+    const AVDictionaryEntry* title = av_dict_get(c->metadata, "title", nullptr, 0);
+    out.chapters.push_back({static_cast<double>(c->start) * av_q2d(c->time_base),
+                            static_cast<double>(c->end) * av_q2d(c->time_base), title ? title->value : ""});
+  }
 
   const AVRational video_base = in.format->streams[vi]->time_base;
   const AVRational audio_base = in.format->streams[ai]->time_base;

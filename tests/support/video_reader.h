@@ -33,6 +33,13 @@ struct DecodedVideo {
   // The picture on the screen at each time asked for, in RGB.
   std::vector<RgbPicture> shown;
 
+  // The file's chapters, as a player lists them.
+  struct Chapter {
+    double start = 0, end = 0;
+    std::string title;
+  };
+  std::vector<Chapter> chapters;
+
   int audio_rate = 0, audio_channels = 0;
   std::vector<float> audio;  // the first channel, from time 0
 };

@@ -15,8 +15,21 @@ constexpr const char* kUsage =
     "length, rhythm mode, notes struck again on a held key and the longest polyphony.\n"
     "  --chip-log LOG  a register log of the one SONG played alone (tambrix --opl-log LOG):\n"
     "                  checks every note-on against the chip's key-ons\n"
-    "Exit status: 0 reported, 1 a file could not be read, 2 bad usage,\n"
-    "3 the chip was not told every note as the song has it.\n";
+    "  --help, --version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  reported\n"
+    "  1  a file could not be read\n"
+    "  2  bad usage\n"
+    "  3  the chip was not told every note as the song has it\n"
+    "\n"
+    "Files:\n"
+    "  SONG.CMF  read only; nothing is written\n"
+    "  LOG       the register log tambrix --opl-log LOG writes of the show playing SONG alone\n"
+    "\n"
+    "Examples:\n"
+    "  tambrix-cmf-info MYSHOW/*.CMF\n"
+    "  tambrix-cmf-info --chip-log chip.log SONG.CMF   (chip.log from tambrix --opl-log, one song)\n";
 
 }  // namespace
 
@@ -27,6 +40,10 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::puts("tambrix-cmf-info " TAMBRIX_VERSION);
       return 0;
     }
     if (a == "--chip-log") {

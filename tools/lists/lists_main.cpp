@@ -14,7 +14,19 @@ constexpr const char* kUsage =
     "Writes the show's two lists into FOLDER: GIF.TXT names its .GIF pictures and DIR.TXT its .CMF songs,\n"
     "each in the shape of a saved DOS directory listing. Files the show could not open or play from a list\n"
     "are left out, each with its reason: links, hidden files, names that are not 8.3, a name that differs\n"
-    "from a listed one only in case, a song whose name holds the letters CMF.\n";
+    "from a listed one only in case, a song whose name holds the letters CMF.\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  both lists written\n"
+    "  1  the lists could not be written\n"
+    "  2  bad usage, or FOLDER is not a folder\n"
+    "\n"
+    "Files:\n"
+    "  FOLDER/GIF.TXT, FOLDER/DIR.TXT  the lists it writes\n"
+    "\n"
+    "Examples:\n"
+    "  tambrix-lists OLDSHOW && tambrix OLDSHOW\n";
 
 std::string counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -25,6 +37,10 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "tambrix-lists " TAMBRIX_VERSION "\n";
     return 0;
   }
   if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {

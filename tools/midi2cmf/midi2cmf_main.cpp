@@ -32,7 +32,19 @@ constexpr const char* kUsage =
     "                      rhythm: the chip's five rhythm drums, six voices for the rest\n"
     "  --bank FILE         another GENMIDI bank (a lump, or a WAD that holds one)\n"
     "  --json              the report as one JSON object\n"
-    "  --help              this text\n";
+    "  --help, --version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  converted\n"
+    "  1  the MIDI file could not be read or converted, or the CMF file written\n"
+    "  2  bad usage\n"
+    "\n"
+    "Files:\n"
+    "  /usr/share/tambrix/GENMIDI.op2  the instrument bank (Freedoom's GENMIDI; ../share/tambrix\n"
+    "                                  beside the program)\n"
+    "\n"
+    "Examples:\n"
+    "  tambrix-midi2cmf --fit song.mid SONG.CMF   convert, cut to fit the show where too long\n";
 
 // A MIDI file larger than this is not one.
 constexpr std::uintmax_t kMaxMidiBytes = 64u << 20;
@@ -106,6 +118,9 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "tambrix-midi2cmf " TAMBRIX_VERSION "\n";
       return 0;
     } else if (arg == "--title" || arg == "--composer" || arg == "--max-seconds" || arg == "--drums" ||
                arg == "--bank") {

@@ -18,8 +18,26 @@ const char* const usage =
     "  --shuffle SEED         shuffle pictures and songs, the same for the same SEED\n"
     "  --title-picture FILE   make the title picture from FILE (default: the first\n"
     "                         picture)\n"
+    "  --titles FILE          the songs' titles and composers, which the show draws\n"
+    "                         and speaks and the video's chapters are named by: a\n"
+    "                         line a song, SONGFILE<TAB>TITLE<TAB>COMPOSER (the\n"
+    "                         composer may be left out; default: the song's own)\n"
     "  --jobs N               convert N files at once (default: one per core)\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  a show was made (skipped files are listed)\n"
+    "  1  no show could be made: nothing to make it of, or not one picture or song could be made;\n"
+    "     or no songs among the inputs (the pictures are made)\n"
+    "  2  bad option\n"
+    "\n"
+    "Files:\n"
+    "  SHOW/GIF.TXT, SHOW/DIR.TXT, SHOW/PLAY.IMG  the show's lists and title picture\n"
+    "  SHOW/MANIFEST.TXT                          what was made from what, for the next run\n"
+    "  /usr/share/tambrix/GENMIDI.op2             the instrument bank for MIDI songs\n"
+    "\n"
+    "Examples:\n"
+    "  tambrix-make ~/Pictures/Holiday ~/Music/Midi HOLIDAY && tambrix HOLIDAY\n";
 
 Parsed parse(const std::vector<std::string>& args) {
   Parsed parsed;
@@ -42,10 +60,10 @@ Parsed parse(const std::vector<std::string>& args) {
     }
     if (a == "--fill") {
       options.fit = convert::picture::Fit::fill;
-    } else if (a == "--order" || a == "--title-picture") {
+    } else if (a == "--order" || a == "--title-picture" || a == "--titles") {
       const std::string* v = value();
       if (v == nullptr) return fail(a + " needs a file");
-      (a == "--order" ? options.order_file : options.title_picture) = *v;
+      (a == "--order" ? options.order_file : a == "--titles" ? options.titles_file : options.title_picture) = *v;
     } else if (a == "--shuffle" || a == "--jobs") {
       const std::string* v = value();
       std::uint64_t number = 0;

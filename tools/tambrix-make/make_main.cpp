@@ -10,15 +10,22 @@
 
 namespace {
 
-// How to play the made show: the tambrix built beside this program, where
-// there is one.
+// How to play the made show: the tambrix installed beside this program or
+// built beside it in the build tree, where there is one; plain `tambrix`
+// where it lies on the PATH (/usr/bin).
 std::string play_command(const std::filesystem::path& show) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   std::string binary = "tambrix";
   if (!error) {
-    const std::filesystem::path beside = self.parent_path().parent_path().parent_path() / "src" / "app" / "tambrix";
-    if (std::filesystem::is_regular_file(beside, error)) binary = beside.string();
+    const std::filesystem::path bin = self.parent_path();
+    const std::filesystem::path installed = bin / "tambrix";
+    const std::filesystem::path built = bin.parent_path().parent_path() / "src" / "app" / "tambrix";
+    if (std::filesystem::is_regular_file(installed, error)) {
+      if (bin != "/usr/bin" && bin != "/usr/local/bin") binary = installed.string();
+    } else if (std::filesystem::is_regular_file(built, error)) {
+      binary = built.string();
+    }
   }
   return binary + " " + show.string();
 }
@@ -32,7 +39,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.version) {
-    std::cout << "tambrix-make 3.5\n";
+    std::cout << "tambrix-make " TAMBRIX_VERSION "\n";
     return 0;
   }
   if (!parsed.options) {
@@ -42,5 +49,6 @@ int main(int argc, char** argv) {
   const convert::show::MakeOptions& options = *parsed.options;
   const convert::show::MakeReport report = convert::show::make_show(options, std::cout, isatty(STDOUT_FILENO) != 0);
   std::cout << convert::show::summary_text(report, play_command(options.show));
-  return report.made ? 0 : 1;
+  // A show of no songs has nothing to play.
+  return report.made && report.songs.total() > 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "app/lib/folder_advice.h"
+#include "app/lib/installed_files.h"
 #include "app/lib/options.h"
 #include "app/lib/show_plan.h"
 #include "host/headless/headless_host.h"
@@ -40,21 +41,32 @@ std::unique_ptr<host::Host> choose_host(const Options& o) {
   return host::make_headless_host(o.host);
 }
 
+// A word as a shell reads it back: as it is where it holds nothing the
+// shell would take apart, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_-+=.,/:@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Runs the export's binary in this process's place with the same words;
 // returns only when it cannot be run.
 int hand_over_export(const std::vector<std::string>& args) {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path binary = self.parent_path() / kExportBinary;
+  const auto folder = binary_folder();
+  const std::filesystem::path binary = folder.value_or(std::filesystem::path()) / kExportBinary;
   std::vector<std::string> words{binary.string()};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  if (!ec) ::execv(binary.c_str(), argv.data());
+  if (folder) ::execv(binary.c_str(), argv.data());
   std::fprintf(stderr, "tambrix: cannot export: %s cannot be run: %s\n", binary.c_str(),
-               std::strerror(ec ? ec.value() : errno));
+               std::strerror(folder ? errno : ENOENT));
   return static_cast<int>(machine::ExitStatus::bad_option);
 }
 
@@ -76,8 +88,17 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
     return 0;
   }
   if (o.version) {
-    std::printf("tambrix %s\n", TAMBRIX_VERSION);
+    std::printf("%s %s\n", make_export != nullptr ? kExportBinary : "tambrix", TAMBRIX_VERSION);
     return 0;
+  }
+  if (!o.folder_given && !holds_show_lists(o.settings.folder)) {
+    if (const auto demo = demo_show_folder()) {
+      o.settings.folder = *demo;
+      // Said once: by the export's binary where this one hands over to it.
+      const bool hands_over = o.export_video && make_export == nullptr;
+      if (!o.quiet && !hands_over)
+        std::printf("Playing the demo show in %s (name a show folder to play your own)\n", demo->c_str());
+    }
   }
   std::error_code ec;
   if (!std::filesystem::exists(o.settings.folder, ec)) {
@@ -85,7 +106,14 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
     return static_cast<int>(machine::ExitStatus::bad_option);
   }
   if (!std::filesystem::is_directory(o.settings.folder, ec)) {
-    std::fprintf(stderr, "tambrix: %s is not a folder\n", o.settings.folder.c_str());
+    // A song or a picture given alone: the show plays folders that
+    // tambrix-make makes of such files.
+    const std::string name = o.settings.folder.string();
+    const std::string quoted = shell_word(name);
+    std::fprintf(stderr,
+                 "tambrix: %s is not a folder; tambrix plays a show folder. To make one of pictures and songs "
+                 "(MIDI or CMF): tambrix-make %s MYSHOW, then tambrix MYSHOW\n",
+                 name.c_str(), quoted.c_str());
     return static_cast<int>(machine::ExitStatus::bad_option);
   }
   if (o.export_video && make_export == nullptr) return hand_over_export(args);

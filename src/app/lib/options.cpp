@@ -108,7 +108,8 @@ bool finish_export_options(Options& o, const std::string& file, const std::optio
 
 std::string usage() {
   return "usage: tambrix [options] [FOLDER]\n"
-         "Plays the musical slide show in FOLDER (default: the current folder).\n\n"
+         "Plays the musical slide show in FOLDER (default: the current folder when it holds a show,\n"
+         "else the demo show that comes with tambrix).\n\n"
          "  --headless            no window and no sound device; machine time runs as fast as it can\n"
          "  --keys LIST           keystrokes at machine times, e.g. 0:space,12.5:p,14:c,30:esc\n"
          "                        (space, esc, enter, tab, letters, digits, f1..f12, up/down/left/right)\n"
@@ -117,7 +118,7 @@ std::string usage() {
          "  --record DIR          PNG frames whenever the picture changes, and the sound as WAV\n"
          "  --until SECONDS       stop after this much machine time (exit status 3)\n"
          "  --export FILE         run headless into one video file: .mp4 (H.264, AAC), .mkv (H.264, FLAC\n"
-         "                        or AAC) or .webm (VP9, Opus)\n"
+         "                        or AAC) or .webm (VP9, Opus), with a chapter for every song\n"
          "  --fps RATE            the video's frames a second (default 59.94, as the VGA; e.g. 30)\n"
          "  --audio aac|flac|opus the video's sound where the file takes more than one (.mkv: flac or aac)\n"
          "  --title-seconds S     without --keys, leave the title screen S seconds after the greeting\n"
@@ -135,10 +136,25 @@ std::string usage() {
          "                        the video is 640x480 times N (1 to 4, default 1)\n"
          "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
          "  --help, --version\n\n"
-         "Exit status: 0 normal end, 1 the show ended on a failure, 2 bad option (or a --trace,\n"
-         "--opl-log, --record or --export that cannot be written at the start), 3 --until reached,\n"
-         "4 the recording, the trace, the register log or the video could not be written while the\n"
-         "show ran (a full disk).\n";
+         "Keys: any key leaves the title screen; then space skips a song, p pauses, c continues, s or\n"
+         "esc ends the show.\n\n"
+         "Exit status:\n"
+         "  0  normal end\n"
+         "  1  the show ended on a failure\n"
+         "  2  bad option (or a --trace, --opl-log, --record or --export that cannot be written at the\n"
+         "     start)\n"
+         "  3  --until reached\n"
+         "  4  the recording, the trace, the register log or the video could not be written while the\n"
+         "     show ran (a full disk)\n\n"
+         "Files:\n"
+         "  FOLDER/GIF.TXT, FOLDER/DIR.TXT  the show's picture and song lists (tambrix-make writes them)\n"
+         "  /usr/share/tambrix/demo        the demo show (../share/tambrix/demo beside the program)\n"
+         "  /usr/bin/tambrix-export        the video export, which --export runs (beside the program)\n\n"
+         "Examples:\n"
+         "  tambrix                                  the demo show in a window\n"
+         "  tambrix MYSHOW --fullscreen              a show made by tambrix-make, full screen\n"
+         "  tambrix --export show.mp4 MYSHOW         the show as one video file\n"
+         "  tambrix --headless --record DIR --keys 0:space MYSHOW   PNG frames and a WAV\n";
 }
 
 std::optional<std::vector<ScriptedKey>> parse_keys(const std::string& list, std::string& error) {
@@ -286,7 +302,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       return std::nullopt;
     } else {
       o.settings.folder = a;
-      have_folder = true;
+      have_folder = o.folder_given = true;
     }
   }
   if (!export_file) {

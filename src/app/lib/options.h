@@ -18,6 +18,9 @@ struct ScriptedKey {
 
 struct Options {
   machine::Settings settings;
+  // Whether FOLDER was named; without it the current folder plays when it
+  // holds a show, else the demo show that comes with the program.
+  bool folder_given = false;
   host::HostOptions host;
   bool headless = false;
   std::vector<ScriptedKey> keys;

@@ -81,7 +81,8 @@ BankResult parse_genmidi(std::span<const std::uint8_t> bytes);
 // one.
 BankResult load_bank_file(const std::filesystem::path& path);
 // Where the bank that comes with the program lies: beside the installed
-// program (../share/tambrix/GENMIDI.op2), else where the build put it.
+// program (../share/tambrix/GENMIDI.op2) wherever that folder is, else
+// where the build put it.
 std::filesystem::path default_bank_path();
 
 }  // namespace convert::bank

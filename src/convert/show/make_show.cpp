@@ -19,6 +19,7 @@
 #include "convert/show/progress.h"
 #include "convert/show/show_folder.h"
 #include "convert/show/song_maker.h"
+#include "convert/show/song_titles.h"
 #include "lists/dos_listing.h"
 #include "lists/show_lists.h"
 
@@ -56,6 +57,8 @@ struct Job {
   std::string settings;
   std::optional<SourceStamp> stamp;
   const ManifestEntry* unchanged = nullptr;
+  SongTexts texts;      // a song's, from the titles file
+  bool remade = false;  // made before from this input, which has changed since
   bool ok = false;
   ManifestEntry entry;
   std::string line;  // the one line that reports it
@@ -126,7 +129,7 @@ void run_job(Job& job, const fs::path& show, picture::Fit fit) {
   try {
     std::vector<std::uint8_t> bytes;
     if (job.role == Role::song) {
-      MadeSong song = make_song(job.input.path, job.input.kind);
+      MadeSong song = make_song(job.input.path, job.input.kind, job.texts);
       job.entry.seconds = song.seconds;
       job.entry.title = song.title;
       job.entry.composer = song.composer;
@@ -217,9 +220,10 @@ void run_jobs(std::vector<Job>& jobs, const MakeOptions& options, const fs::path
   const auto work = [&] {
     for (std::size_t i; (i = next++) < todo.size();) {
       Job& job = *todo[i];
-      progress.begun(job.input.path.filename().string());
+      const std::string name = job.input.path.filename().string();
+      progress.begun(name);
       run_job(job, show, options.fit);
-      progress.done(job.line);
+      progress.done(job.line, name);
     }
     vips_thread_shutdown();
   };
@@ -291,6 +295,12 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   Inputs inputs = collect_inputs(options.sources, show);
   report.skipped = inputs.skipped;
   put_in_order(options, inputs, report);
+  std::optional<TitlesFile> titles;
+  if (options.titles_file) {
+    titles = read_titles_file(*options.titles_file, report.failure);
+    if (!titles) return report;
+    report.notes.insert(report.notes.end(), titles->notes.begin(), titles->notes.end());
+  }
   if (inputs.pictures.empty() && inputs.songs.empty()) {
     report.failure = "no pictures or songs to make a show of";
     return report;
@@ -322,7 +332,23 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   const std::string picture_settings =
       std::string(maker_version) + (options.fit == picture::Fit::fill ? " fill" : " whole");
   for (const InputFile& p : inputs.pictures) jobs.push_back(job_for(Role::picture, p, "", picture_settings));
-  for (const InputFile& s : inputs.songs) jobs.push_back(job_for(Role::song, s, "", maker_version));
+  std::set<std::size_t> titled;
+  for (const InputFile& s : inputs.songs) {
+    // The texts are part of what the song is made with: a changed title
+    // makes it again.
+    const TitleLine* line = titles ? titles_for(*titles, s.path) : nullptr;
+    const SongTexts texts = line != nullptr ? line->texts : SongTexts{};
+    std::string settings = maker_version;
+    if (texts.title) settings += " title=" + *texts.title;
+    if (texts.composer) settings += " composer=" + *texts.composer;
+    jobs.push_back(job_for(Role::song, s, "", settings));
+    jobs.back().texts = texts;
+    if (line != nullptr) titled.insert(line->number);
+  }
+  if (titles)
+    for (const TitleLine& line : titles->lines)
+      if (titled.count(line.number) == 0)
+        report.notes.push_back("the titles file names " + line.file + ", which is not among the songs");
   for (Job& job : jobs) {
     job.stamp = stamp_of(job.input.path);
     if (const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string())) {
@@ -341,6 +367,8 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     if (job.role == Role::song && job.made.empty()) job.made = song_names.name_for(job.input.path, "SONG") + ".CMF";
     const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string());
     if (e != nullptr && up_to_date(*e, job, show)) job.unchanged = e;
+    std::error_code missing;
+    job.remade = e != nullptr && job.unchanged == nullptr && fs::is_regular_file(show / e->made, missing);
   }
 
   // Marks every name this run may write as the maker's before it writes
@@ -378,6 +406,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
       continue;
     }
     ++(job.unchanged != nullptr ? count.kept : count.made);
+    if (job.remade) ++count.remade;
     (job.role == Role::song ? songs : pictures).push_back(job.made);
     if (job.role == Role::song) report.seconds += job.entry.seconds;
     if (job.role == Role::song && job.entry.note.starts_with(cut_note_start))
@@ -416,7 +445,6 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     report.failure = "none of the pictures and songs could be made";
     return report;
   }
-  if (songs.empty()) report.notes.push_back("no songs: the show puts up its title screen and ends");
   const std::size_t shown = pictures.size();
   if (!songs.empty() && shown > songs.size())
     report.notes.push_back(std::to_string(shown - songs.size()) +

@@ -19,12 +19,15 @@ struct MakeOptions {
   std::optional<std::filesystem::path> order_file;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<std::filesystem::path> title_picture;
+  // --titles FILE: songs' titles and composers (see song_titles.h).
+  std::optional<std::filesystem::path> titles_file;
   unsigned jobs = 0;  // 0: one per core
 };
 
 struct MadeCount {
-  int made = 0;  // converted on this run
-  int kept = 0;  // unchanged since the last run
+  int made = 0;    // converted on this run
+  int kept = 0;    // unchanged since the last run
+  int remade = 0;  // of those made, made again from an input that changed
   int total() const { return made + kept; }
 };
 

@@ -24,12 +24,14 @@ void add_note(std::string& notes, const std::string& note) {
 
 }  // namespace
 
-MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::string& file_name) {
+MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::string& file_name, const SongTexts& texts) {
   const bank::BankResult& bank = shared_bank();
   if (!bank.bank) throw SongError("the General MIDI bank cannot be read: " + bank.error);
 
   midi::ConvertOptions options;
   options.fit = true;  // many MIDI files are long loops: the longest song that fits
+  options.title = texts.title;
+  options.composer = texts.composer;
   const midi::ConvertResult result = midi::convert_midi(bytes, file_name, *bank.bank, options);
   if (!result.ok()) throw SongError(result.error);
   // The converted song is judged as the show judges every song.
@@ -38,7 +40,9 @@ MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::strin
   if (report.cut_seconds) add_note(song.note, cut_note(report));
   if (report.thinned_to_fit) add_note(song.note, "pitch bends thinned to fit");
   if (report.notes_dropped_for_voices > 0)
-    add_note(song.note, std::to_string(report.notes_dropped_for_voices) + " notes dropped for want of voices");
+    add_note(song.note, std::to_string(report.notes_dropped_for_voices) +
+                            (report.notes_dropped_for_voices == 1 ? " note" : " notes") +
+                            " dropped for want of voices");
   return song;
 }
 

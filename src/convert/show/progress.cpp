@@ -1,5 +1,6 @@
 #include "convert/show/progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,13 +28,14 @@ std::string Progress::clock_text(double seconds) {
 
 void Progress::begun(const std::string& name) {
   const std::lock_guard lock(mutex_);
-  current_ = name;
+  working_.push_back(name);
   if (terminal_) draw_bar();
 }
 
-void Progress::done(const std::string& line) {
+void Progress::done(const std::string& line, const std::string& begun_name) {
   const std::lock_guard lock(mutex_);
   ++finished_;
+  if (const auto it = std::find(working_.begin(), working_.end(), begun_name); it != working_.end()) working_.erase(it);
   if (terminal_) clear_bar();
   out_ << line << '\n';
   if (terminal_ && finished_ < total_) draw_bar();
@@ -59,8 +61,11 @@ void Progress::draw_bar() {
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.append(static_cast<std::size_t>(bar_cells - filled), '.');
   out_ << '[' << bar << "] " << finished_ << '/' << total_;
-  if (!current_.empty())
-    out_ << "  " << (current_.size() > name_room ? current_.substr(0, name_room - 3) + "..." : current_);
+  if (!working_.empty()) {
+    const std::string& oldest = working_.front();
+    out_ << "  " << (oldest.size() > name_room ? oldest.substr(0, name_room - 3) + "..." : oldest);
+    if (working_.size() > 1) out_ << " +" << working_.size() - 1;
+  }
   if (finished_ > 0)
     out_ << "  " << clock_text(elapsed / static_cast<double>(finished_) * static_cast<double>(total_ - finished_))
          << " left";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/show/input_kind.h"
+#include "convert/show/song_titles.h"
 
 namespace convert::show {
 
@@ -34,8 +35,14 @@ inline constexpr std::string_view cut_note_start = "cut at ";
 
 // The one door for songs: a CMF is checked as the show checks it and taken
 // as it is; a MIDI file is converted (cut to fit the show's limit where it
-// is too long). Throws SongError.
-MadeSong make_song(const std::filesystem::path& file, InputKind kind);
+// is too long). The texts given take the place of the file's own. Throws
+// SongError.
+MadeSong make_song(const std::filesystem::path& file, InputKind kind, const SongTexts& texts = {});
+
+// The CMF file with the texts given in place of its own: written after its
+// music, the header pointing at them. The show draws them as printable
+// ASCII (accents dropped), the title at most 48 characters, the composer 60.
+std::vector<std::uint8_t> with_texts(std::vector<std::uint8_t> cmf, const SongTexts& texts);
 
 // A CMF file as the show judges it: refused (SongError) when the show would
 // refuse it (not "CTMF", a version before 1.1, longer than the song
@@ -45,6 +52,7 @@ MadeSong checked_cmf(std::vector<std::uint8_t> bytes);
 // A MIDI file (its bytes and its name as the user gave it) converted to
 // CMF with the bank that comes with the program, cut at the bar line that
 // gives the longest song that fits the show. Throws SongError.
-MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::string& file_name);
+MadeSong song_from_midi(const std::vector<std::uint8_t>& bytes, const std::string& file_name,
+                        const SongTexts& texts = {});
 
 }  // namespace convert::show

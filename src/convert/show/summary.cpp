@@ -12,9 +12,16 @@ std::string counted(int n, const char* one, const char* many) {
 }
 
 std::string made_and_kept(const MadeCount& c) {
-  if (c.kept == 0) return "";
+  if (c.kept == 0 && c.remade == 0) return "";
   if (c.made == 0) return " (all unchanged)";
-  return " (" + std::to_string(c.made) + " new, " + std::to_string(c.kept) + " unchanged)";
+  std::string parts;
+  const auto part = [&](int n, const char* what) {
+    if (n > 0) parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+  };
+  part(c.made - c.remade, "new");
+  part(c.remade, "made again");
+  part(c.kept, "unchanged");
+  return " (" + parts + ")";
 }
 
 }  // namespace
@@ -38,7 +45,12 @@ std::string summary_text(const MakeReport& report, const std::string& play_comma
   }
   if (count > 0) out << "Skipped " << counted(count, "file", "files") << ":\n" << skipped.str();
   for (const std::string& note : report.notes) out << "Note: " << note << ".\n";
-  if (report.made) {
+  if (report.made && report.songs.total() == 0) {
+    // The pictures are made, but a show of no songs puts up its title
+    // screen and ends.
+    out << "The show needs songs: none of the inputs is a MIDI or CMF song. Add some and run tambrix-make again; "
+           "the pictures made are kept.\n";
+  } else if (report.made) {
     out << "The songs play for " << Progress::clock_text(report.seconds) << " in all.\n";
     out << "Play it: " << play_command << "\n";
   } else {

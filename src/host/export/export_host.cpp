@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/export/audio_encoder.h"
+#include "host/export/chapters.h"
 #include "host/export/export_format.h"
 #include "host/export/export_session.h"
 #include "host/export/muxer.h"
@@ -62,6 +63,8 @@ class ExportHost : public Host {
     if (options_.title_seconds) leave_title_after(pc, machine::seconds_to_ticks(*options_.title_seconds));
     ExportProgress progress(ExportProgress::style_for(options_.quiet, stderr), stderr, options_.plan);
     progress.follow(pc.trace(), [&pc] { return machine::ticks_to_seconds(pc.timeline().now()); });
+    ChapterMarks chapters;
+    chapters.follow(pc.trace(), [&pc] { return machine::ticks_to_seconds(pc.timeline().now()); });
 
     ExportSession session(pc, FrameGrid(options_.rate), video_, audio_, progress);
     video_.start(muxer_, video_index_);
@@ -72,9 +75,11 @@ class ExportHost : public Host {
     const machine::ExitStatus status = run_until_end(machine, program);
     const double seconds = machine::ticks_to_seconds(pc.timeline().now());
     session.finish();
+    muxer_.set_chapters(chapters.chapters(), FrameGrid(options_.rate).seconds_of(session.frames()));
     pc.timeline().set_sink(nullptr);
     pc.timeline().set_pacer(&immediate);
-    progress.clear();
+    progress.finish(status == machine::ExitStatus::normal && !StopSignals::raised() && !video_.failed() &&
+                    !audio_.failed());
 
     std::string error;
     if (video_.failed()) {

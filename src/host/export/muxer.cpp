@@ -133,6 +133,30 @@ bool Muxer::write(AVPacket& packet, int index, AVRational encoder_time_base) {
   return true;
 }
 
+void Muxer::set_chapters(const std::vector<Chapter>& chapters, double end) {
+  std::lock_guard lock(mutex_);
+  constexpr AVRational kMilliseconds{1, 1000};
+  const auto ms = [](double seconds) { return static_cast<std::int64_t>(seconds * 1000 + 0.5); };
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    const std::int64_t start = ms(chapters[i].start);
+    const std::int64_t stop = i + 1 < chapters.size() ? ms(chapters[i + 1].start) : ms(end);
+    if (start >= ms(end) || stop <= start) continue;
+    void* grown = av_realloc_array(format_->chapters, format_->nb_chapters + 1u, sizeof(AVChapter*));
+    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (grown != nullptr) format_->chapters = static_cast<AVChapter**>(grown);
+    if (grown == nullptr || chapter == nullptr) {
+      av_free(chapter);
+      return;  // a video without all its chapters is still the video
+    }
+    chapter->id = static_cast<std::int64_t>(format_->nb_chapters) + 1;
+    chapter->time_base = kMilliseconds;
+    chapter->start = start;
+    chapter->end = stop;
+    av_dict_set(&chapter->metadata, "title", chapters[i].title.c_str(), 0);
+    format_->chapters[format_->nb_chapters++] = chapter;
+  }
+}
+
 bool Muxer::finish(std::string& error) {
   std::lock_guard lock(mutex_);
   if (error_.empty() && header_written_) {

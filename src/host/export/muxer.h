@@ -2,8 +2,10 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/export/av_handles.h"
+#include "host/export/chapters.h"
 
 namespace host {
 
@@ -30,6 +32,10 @@ class Muxer {
   // Takes a packet of stream `index`, its times in the encoder's time base.
   // False once writing failed (the first failure is kept; see error()).
   bool write(AVPacket& packet, int index, AVRational encoder_time_base);
+  // The file's chapters, each to the next one's start and the last to
+  // `end` (seconds); those that would start at or after `end` are left
+  // out. Before finish(), which writes them with the index.
+  void set_chapters(const std::vector<Chapter>& chapters, double end);
   // Writes the container's index and flushes; false, with the reason, when
   // that or anything before it failed.
   bool finish(std::string& error);

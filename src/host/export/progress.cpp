@@ -81,9 +81,10 @@ std::string clock_text(double seconds) {
 
 std::string progress_bar(const ProgressState& s, const std::vector<PlannedSong>& plan) {
   std::string line;
-  const auto length = estimated_length(s, plan);
+  const auto length = s.ended ? std::optional<double>(s.machine_seconds) : estimated_length(s, plan);
   if (length && *length > 0) {
-    const double done = std::clamp(s.machine_seconds / *length, 0.0, 0.99);
+    // A guess of the length may fall short: only the end is 100%.
+    const double done = s.ended ? 1.0 : std::clamp(s.machine_seconds / *length, 0.0, 0.99);
     const int filled = static_cast<int>(done * kBarWidth);
     line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
            std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] " + fixed(std::floor(done * 100), 0) +
@@ -94,7 +95,7 @@ std::string progress_bar(const ProgressState& s, const std::vector<PlannedSong>&
   line += "  " + song_text(s, plan);
   if (const std::string speed = speed_text(s); !speed.empty()) {
     line += "  " + speed;
-    if (length) line += "  " + clock_text((*length - s.machine_seconds) / speed_of(s)) + " left";
+    if (length && !s.ended) line += "  " + clock_text((*length - s.machine_seconds) / speed_of(s)) + " left";
   }
   return line;
 }
@@ -157,6 +158,18 @@ void ExportProgress::update(double machine_seconds) {
   std::fprintf(out_, "\r%s\033[K", progress_bar(state_, plan_).c_str());
   std::fflush(out_);
   drawn_ = true;
+}
+
+void ExportProgress::finish(bool whole) {
+  if (style_ != Style::bar || !whole) {
+    clear();
+    return;
+  }
+  state_.ended = true;
+  state_.wall_seconds = wall_seconds();
+  std::fprintf(out_, "\r%s\033[K\n", progress_bar(state_, plan_).c_str());
+  std::fflush(out_);
+  drawn_ = false;
 }
 
 void ExportProgress::clear() {

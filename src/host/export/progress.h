@@ -26,7 +26,8 @@ struct ProgressState {
   double machine_seconds = 0;
   double wall_seconds = 0;
   std::vector<double> song_starts;
-  std::string song;  // the current song's file
+  std::string song;    // the current song's file
+  bool ended = false;  // the show has ended whole: its length is known
 };
 
 // The show's whole length as the songs let it be guessed: the songs still to
@@ -58,6 +59,9 @@ class ExportProgress {
   void update(double machine_seconds);
   // Removes the bar, so that a line can be written.
   void clear();
+  // The show has ended: whole, the bar is drawn full at the show's own
+  // length and left standing; stopped short, it is removed.
+  void finish(bool whole);
   const ProgressState& state() const { return state_; }
   Style style() const { return style_; }
 
