@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "convert/picture_fixtures.h"
-#include "convert/show/atomic_file.h"
 #include "convert/show_songs.h"
+#include "files/safe_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -128,7 +128,7 @@ TEST(MakeShow, ReportsBrokenFilesAndLeavesNothingOfThem) {
   EXPECT_NE(summary.find("broken.cmf: an old-format CMF file"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Play it: tambrix SHOW"), std::string::npos) << summary;
   for (const fs::directory_entry& e : fs::directory_iterator(m.show)) {
-    EXPECT_FALSE(convert::show::is_temporary_name(e.path())) << e.path();
+    EXPECT_FALSE(files::is_temporary_name(e.path().filename().string())) << e.path();
     EXPECT_NE(e.path().filename(), "BROKEN.GIF");
     EXPECT_NE(e.path().filename(), "BROKEN.CMF");
   }
@@ -264,7 +264,7 @@ TEST(MakeShow, ARunCutShortIsTakenUpByTheNext) {
   }
   m.folder.write("show/MANIFEST.TXT", claim);
   for (const char* gone : {"GIF.TXT", "DIR.TXT", "S.CMF"}) fs::remove(m.show / gone);
-  m.folder.write("show/.tambrix-make-S.CMF.123.0", "half");
+  m.folder.write("show/S.CMF.part-123-0", "half");
   const MakeReport r = m.make();
   ASSERT_TRUE(r.made) << r.failure;
   EXPECT_EQ(r.pictures.made, 1);
@@ -272,7 +272,7 @@ TEST(MakeShow, ARunCutShortIsTakenUpByTheNext) {
   for (const char* name : {"A.GIF", "S.CMF", "GIF.TXT", "DIR.TXT", "PLAY.IMG"})
     EXPECT_TRUE(fs::exists(m.show / name)) << name;
   EXPECT_FALSE(fs::exists(m.show / "A2.GIF"));
-  EXPECT_FALSE(fs::exists(m.show / ".tambrix-make-S.CMF.123.0"));
+  EXPECT_FALSE(fs::exists(m.show / "S.CMF.part-123-0"));
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 #include "convert/picture/announcement_colours.h"
 #include "convert/picture/picture_library.h"
 #include "convert/picture/show_picture.h"
-#include "convert/show/atomic_file.h"
 #include "convert/show/dos_names.h"
 #include "convert/show/manifest.h"
 #include "convert/show/progress.h"
 #include "convert/show/show_folder.h"
 #include "convert/show/song_maker.h"
+#include "files/safe_file.h"
 #include "lists/dos_listing.h"
 #include "lists/show_lists.h"
 
@@ -140,7 +140,8 @@ void run_job(Job& job, const fs::path& show, picture::Fit fit) {
       bytes = gif87a::encode(gif);
       if (bytes.empty()) throw std::runtime_error("the GIF writer refused the picture");
     }
-    const std::string failure = write_file_atomically(show / job.made, bytes);
+    const std::string failure =
+        files::write_file(show / job.made, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!failure.empty()) throw std::runtime_error(failure);
     fill_entry(job, bytes.size());
     job.ok = true;
@@ -345,7 +346,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
 
   // Marks every name this run may write as the maker's before it writes
   // any, so that a run cut short is taken up again by the next one.
-  if (const std::string failure = write_file_atomically(show / Manifest::file_name, claim(previous, jobs).text());
+  if (const std::string failure = files::write_file(show / Manifest::file_name, claim(previous, jobs).text());
       !failure.empty()) {
     report.failure = failure;
     return report;
@@ -405,7 +406,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   for (const auto& [name, text] : {std::pair{"GIF.TXT", dos_listing::listing(picture_entries, free_space)},
                                    std::pair{"DIR.TXT", dos_listing::listing(song_entries, free_space)},
                                    std::pair{Manifest::file_name, manifest.text()}}) {
-    const std::string failure = write_file_atomically(show / name, text);
+    const std::string failure = files::write_file(show / name, text);
     if (!failure.empty()) {
       report.failure = failure;
       return report;

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <system_error>
 
-#include "convert/show/atomic_file.h"
 #include "convert/show/dos_names.h"
+#include "files/safe_file.h"
 
 namespace convert::show {
 namespace {
@@ -56,7 +56,8 @@ void remove_stale_files(const fs::path& show, const Manifest& previous, const st
     if (fs::is_regular_file(show / e.made, error)) fs::remove(show / e.made, error);
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(show, error))
-    if (is_temporary_name(entry.path()) && entry.is_regular_file(error)) fs::remove(entry.path(), error);
+    if (files::is_temporary_name(entry.path().filename().string()) && entry.is_regular_file(error))
+      fs::remove(entry.path(), error);
 }
 
 }  // namespace convert::show

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <system_error>
 
+#include "files/safe_file.h"
 #include "host/export/audio_encoder.h"
 #include "host/export/export_format.h"
 #include "host/export/export_session.h"
 #include "host/export/muxer.h"
-#include "host/export/staged_file.h"
 #include "host/export/title_key.h"
 #include "host/export/video_encoder.h"
 #include "host/idle_end.h"
@@ -111,7 +111,7 @@ class ExportHost : public Host {
   }
 
   ExportOptions options_;
-  StagedFile file_;
+  files::SafeFile file_;
   Muxer muxer_;
   VideoEncoder video_;
   AudioEncoder audio_;
