@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vips/vips8>
 
 #include "convert/picture/picture_library.h"
@@ -44,6 +47,22 @@ std::string vips_reason() {
   if (end != std::string::npos) text.resize(end);
   return text;
 }
+
+// The kind of picture a loader reads, as the user calls it.
+std::string format_of(const std::string& loader) {
+  for (const auto& [prefix, name] : {std::pair{"VipsForeignLoadPng", "PNG"}, std::pair{"VipsForeignLoadJpeg", "JPEG"},
+                                     std::pair{"VipsForeignLoadWebp", "WebP"}, std::pair{"VipsForeignLoadTiff", "TIFF"},
+                                     std::pair{"VipsForeignLoadHeif", "HEIF"}, std::pair{"VipsForeignLoadGif", "GIF"},
+                                     std::pair{"VipsForeignLoadMagick", "BMP"}})
+    if (loader.rfind(prefix, 0) == 0) return name;
+  return "picture";
+}
+
+// Pictures above this many pixels are decoded one at a time, whatever the
+// number of workers, so that the run's memory stays bounded: a worker on a
+// photo needs some 30 MiB, one on a panorama near the limit some 250 MiB.
+constexpr double large_picture_pixels = 40e6;
+std::mutex large_picture;
 
 bool orientation_turns(const VImage& image) {
   if (image.get_typeof(VIPS_META_ORIENTATION) == 0) return false;
@@ -132,6 +151,18 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
   if (loader.empty()) throw PictureError("not a picture in a format I read");
   try {
     const VImage header = VImage::new_from_file(file.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    // The header alone is read so far: a file of a few bytes can declare
+    // billions of pixels, which would take minutes and gigabytes.
+    const double pixels = static_cast<double>(header.width()) * header.height();
+    if (pixels > max_picture_pixels) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "%d x %d pixels (%.0f megapixels), more than the %.0f megapixels the maker takes", header.width(),
+                    header.height(), pixels / 1e6, max_picture_pixels / 1e6);
+      throw PictureError(text);
+    }
+    std::unique_lock<std::mutex> one_large_at_a_time(large_picture, std::defer_lock);
+    if (pixels > large_picture_pixels) one_large_at_a_time.lock();
     const bool turns = orientation_turns(header);
     const double width = turns ? header.height() : header.width();
     const double height = turns ? header.width() : header.height();
@@ -167,7 +198,9 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
   } catch (const vips::VError& error) {
     std::string reason = vips_reason();
     if (reason.empty()) reason = error.what();
-    throw PictureError(reason.empty() ? "cannot be read" : reason);
+    // The library's words are kept, after what they mean to the user.
+    throw PictureError("cannot read this " + format_of(loader) + ": it is cut off or damaged" +
+                       (reason.empty() ? "" : " (" + reason + ")"));
   }
 }
 
