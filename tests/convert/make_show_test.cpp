@@ -222,6 +222,51 @@ TEST(MakeShow, TheTitleComesFromTheFirstGoodPictureOrTheOneNamed) {
 
 namespace {
 
+// A made file goes, with a line, only while it is what the maker wrote: one
+// edited by hand stays, and a manifest edited to name the user's own file
+// can neither remove it nor have it written over.
+TEST(MakeShow, AMadeFileIsRemovedOnlyWhileItIsStillWhatWasMade) {
+  Maker m;
+  m.picture("a.png");
+  m.picture("b.png");
+  m.picture("c.png");
+  m.picture("d.png");
+  m.song("s.cmf", "S");
+  ASSERT_TRUE(m.make().made);
+  m.folder.write("show/B.GIF", m.list("B.GIF") + "edited by hand");
+  m.folder.write("show/MINE.GIF", "the user's own picture");
+  m.folder.write("show/NOTES.TXT", "the user's notes");
+  std::string manifest = m.list("MANIFEST.TXT");
+  const auto rename_in_manifest = [&manifest](const std::string& from, const std::string& to) {
+    for (std::size_t at; (at = manifest.find("\t" + from + "\t")) != std::string::npos;)
+      manifest.replace(at, from.size() + 2, "\t" + to + "\t");
+  };
+  rename_in_manifest("C.GIF", "MINE.GIF");   // its input goes below
+  rename_in_manifest("D.GIF", "NOTES.TXT");  // its input stays
+  m.folder.write("show/MANIFEST.TXT", manifest);
+  for (const char* gone : {"a.png", "b.png", "c.png"}) fs::remove(m.in / gone);
+
+  const MakeReport r = m.make();
+  ASSERT_TRUE(r.made) << r.failure;
+  EXPECT_EQ(r.removed, std::vector<std::string>{"A.GIF"});
+  EXPECT_FALSE(fs::exists(m.show / "A.GIF"));
+  EXPECT_NE(m.out.find("removed A.GIF (made from " + (m.in / "a.png").string() + "): no longer made"),
+            std::string::npos)
+      << m.out;
+  EXPECT_TRUE(fs::exists(m.show / "B.GIF"));
+  EXPECT_EQ(m.list("MINE.GIF"), "the user's own picture");
+  EXPECT_EQ(m.list("NOTES.TXT"), "the user's notes");
+  EXPECT_TRUE(fs::exists(m.show / "C.GIF")) << "no longer named by the manifest: not the maker's to remove";
+  const std::string summary = convert::show::summary_text(r, "tambrix SHOW");
+  EXPECT_NE(summary.find("Removed 1 file that the inputs no longer make: A.GIF.\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Note: kept B.GIF (made from " + (m.in / "b.png").string() +
+                         "): it was changed after tambrix-make made it"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Note: kept MINE.GIF"), std::string::npos) << summary;
+  EXPECT_EQ(m.list("GIF.TXT").find("MINE"), std::string::npos);
+}
+
 TEST(MakeShow, AManifestCannotSendItsFilesOutsideTheShow) {
   Maker m;
   m.picture("a.png");

@@ -42,5 +42,7 @@ int main(int argc, char** argv) {
   const convert::show::MakeOptions& options = *parsed.options;
   const convert::show::MakeReport report = convert::show::make_show(options, std::cout, isatty(STDOUT_FILENO) != 0);
   std::cout << convert::show::summary_text(report, play_command(options.show));
-  return report.made ? 0 : 1;
+  // A file the show folder would not take is no fault of the inputs: status
+  // 4, as the show gives for a full disk.
+  return report.made ? 0 : report.output_failed ? 4 : 1;
 }
