@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -58,11 +59,47 @@ std::string format_of(const std::string& loader) {
   return "picture";
 }
 
-// Pictures above this many pixels are decoded one at a time, whatever the
-// number of workers, so that the run's memory stays bounded: a worker on a
-// photo needs some 30 MiB, one on a panorama near the limit some 250 MiB.
-constexpr double large_picture_pixels = 40e6;
-std::mutex large_picture;
+// The pictures being decoded at once hold at most this many pixels between
+// them, whatever the number of workers, so that the run's memory stays
+// bounded: a worker needs some 30 MiB beside its picture, and libvips up to
+// some 2.7 MiB a megapixel of a PNG it streams. A picture larger than the
+// budget is decoded alone.
+constexpr double pixels_at_once = 200e6;
+
+class PixelBudget {
+ public:
+  void take(double pixels) {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return in_use_ == 0 || in_use_ + pixels <= pixels_at_once; });
+    in_use_ += pixels;
+  }
+  void give_back(double pixels) {
+    {
+      std::lock_guard lock(mutex_);
+      in_use_ -= pixels;
+    }
+    freed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  double in_use_ = 0;
+};
+
+PixelBudget pixel_budget;
+
+// The budget held while a picture is decoded.
+class PixelsHeld {
+ public:
+  explicit PixelsHeld(double pixels) : pixels_(pixels) { pixel_budget.take(pixels_); }
+  ~PixelsHeld() { pixel_budget.give_back(pixels_); }
+  PixelsHeld(const PixelsHeld&) = delete;
+  PixelsHeld& operator=(const PixelsHeld&) = delete;
+
+ private:
+  double pixels_;
+};
 
 bool orientation_turns(const VImage& image) {
   if (image.get_typeof(VIPS_META_ORIENTATION) == 0) return false;
@@ -161,8 +198,7 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
                     header.height(), pixels / 1e6, max_picture_pixels / 1e6);
       throw PictureError(text);
     }
-    std::unique_lock<std::mutex> one_large_at_a_time(large_picture, std::defer_lock);
-    if (pixels > large_picture_pixels) one_large_at_a_time.lock();
+    const PixelsHeld held(pixels);
     const bool turns = orientation_turns(header);
     const double width = turns ? header.height() : header.width();
     const double height = turns ? header.width() : header.height();
