@@ -267,6 +267,38 @@ TEST(MakeShow, AMadeFileIsRemovedOnlyWhileItIsStillWhatWasMade) {
   EXPECT_EQ(m.list("GIF.TXT").find("MINE"), std::string::npos);
 }
 
+// A made file changed by hand is the user's: a rerun keeps it as it stands,
+// even when its input changed, and says so; removed, it is made anew.
+TEST(MakeShow, AMadeFileChangedByHandIsNeverMadeOver) {
+  Maker m;
+  m.picture("a.png");
+  m.song("s.cmf", "S");
+  ASSERT_TRUE(m.make().made);
+  const std::string edited = m.list("A.GIF") + "edited by hand";
+  m.folder.write("show/A.GIF", edited);
+  m.folder.write("show/PLAY.IMG", "my own title picture");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  m.picture("a.png", 200);  // the input changes too
+
+  MakeReport r = m.make();
+  ASSERT_TRUE(r.made) << r.failure;
+  EXPECT_EQ(m.list("A.GIF"), edited);
+  EXPECT_EQ(m.list("PLAY.IMG"), "my own title picture");
+  EXPECT_EQ(r.pictures.kept, 1);
+  const std::string summary = convert::show::summary_text(r, "tambrix SHOW");
+  EXPECT_NE(summary.find("Note: kept A.GIF from " + (m.in / "a.png").string() +
+                         ": it was changed after tambrix-make made it, so it is not made again"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Note: kept PLAY.IMG from"), std::string::npos) << summary;
+  EXPECT_NE(m.list("GIF.TXT").find("A        GIF"), std::string::npos) << "still the show's picture";
+
+  fs::remove(m.show / "A.GIF");
+  r = m.make();
+  EXPECT_EQ(r.pictures.made, 1);
+  EXPECT_NE(m.list("A.GIF"), edited);
+}
+
 TEST(MakeShow, AManifestCannotSendItsFilesOutsideTheShow) {
   Maker m;
   m.picture("a.png");

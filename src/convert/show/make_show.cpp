@@ -61,6 +61,7 @@ struct Job {
   const ManifestEntry* unchanged = nullptr;
   bool ok = false;
   bool existed_before = false;  // a file stood at `made` before this run
+  bool by_hand = false;         // `made` was changed since it was made: kept
   std::string write_error;      // the show folder would not take the file
   ManifestEntry entry;
   std::string line;  // the one line that reports it
@@ -96,6 +97,9 @@ std::string made_line(const Job& job, bool kept) {
   const ManifestEntry& e = job.entry;
   std::string line = (kept ? "kept " : "made ") + e.made;
   if (!job.input.path.empty()) line += " from " + shown_path(job.input.path);
+  if (job.by_hand)
+    return line +
+           ": it was changed after tambrix-make made it, so it is not made again (remove it to have it made anew)";
   if (job.role == Role::song) {
     line += ": " + Progress::clock_text(e.seconds) + quoted_texts(e);
     if (!e.note.empty()) line += "; " + e.note;
@@ -173,6 +177,14 @@ bool up_to_date(const ManifestEntry& e, const Job& job, const fs::path& show) {
   std::error_code error;
   return fs::is_regular_file(fs::symlink_status(show / e.made, error)) &&
          fs::file_size(show / e.made, error) == e.made_size && !error;
+}
+
+// A made file changed since (its hash no longer the one recorded) is the
+// user's now: it is kept as it stands, never made over.
+bool changed_by_hand(const ManifestEntry& e, const std::string& made, const fs::path& show) {
+  if (e.made_hash.empty() || e.made != made) return false;
+  const std::optional<std::string> hash = file_hash(show / made);
+  return hash && *hash != e.made_hash;
 }
 
 std::vector<std::string> read_lines(const fs::path& file) {
@@ -296,6 +308,10 @@ std::optional<Job> title_job(const MakeOptions& options, const std::vector<Job>&
   title.stamp = stamp_of(title.input.path);
   const ManifestEntry* e = previous.find(role_name(Role::title), title.input.path.string());
   if (e != nullptr && up_to_date(*e, title, show)) title.unchanged = e;
+  if (e != nullptr && title.unchanged == nullptr && changed_by_hand(*e, title.made, show)) {
+    title.unchanged = e;
+    title.by_hand = true;
+  }
   return title;
 }
 
@@ -411,6 +427,10 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     if (job.role == Role::song && job.made.empty()) job.made = song_names.name_for(job.input.path, "SONG") + ".CMF";
     const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string());
     if (e != nullptr && up_to_date(*e, job, show)) job.unchanged = e;
+    if (e != nullptr && job.unchanged == nullptr && changed_by_hand(*e, job.made, show)) {
+      job.unchanged = e;
+      job.by_hand = true;
+    }
     job.existed_before = fs::exists(fs::symlink_status(show / job.made, error));
   }
 
@@ -451,6 +471,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
       continue;
     }
     manifest.add(job.entry);
+    if (job.by_hand) report.notes.push_back(job.line);
     MadeCount& count = job.role == Role::song ? report.songs : report.pictures;
     if (job.role == Role::title) {
       report.title_made = true;
