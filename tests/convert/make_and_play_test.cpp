@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "convert/midi_fixtures.h"
 #include "convert/picture/announcement_colours.h"
@@ -278,6 +279,29 @@ TEST(MakeAndPlay, AFullDiskStopsTheRunAndLeavesTheShowFolderAsItWas) {
   const fs::path fresh = folder.path() / "fresh";
   EXPECT_EQ(run_make_limited(in.string() + " " + fresh.string(), 64).status, 4);
   EXPECT_FALSE(fs::exists(fresh));
+}
+
+// A file made again under its old name before the disk filled stays, new,
+// and the manifest put back says so: the next run makes it as its own, and
+// does not take it for one changed by hand.
+TEST(MakeAndPlay, AFileMadeAgainBeforeTheDiskFilledIsStillTheMakers) {
+  TempFolder folder;
+  const fs::path in = folder.path() / "in", show = folder.path() / "show";
+  fs::create_directories(in);
+  const auto flat = [&](Rgb colour) {
+    convert_testing::write_picture(in / "a.png", convert_testing::flat(64, 48, colour), Format::png);
+  };
+  flat({200, 10, 10});
+  const std::string args = "--jobs 1 " + in.string() + " " + show.string();
+  ASSERT_EQ(run_make(args).status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  flat({10, 200, 10});  // made again first, small enough to be written
+  convert_testing::write_picture(in / "z.png", convert_testing::photo_like(640, 480), Format::png);
+  EXPECT_EQ(run_make_limited(args, 64).status, 4);
+  const MakeRun next = run_make(args);
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(next.out.find("changed after"), std::string::npos) << next.out;
+  EXPECT_NE(next.out.find("made Z.GIF"), std::string::npos) << next.out;
 }
 
 TEST(MakeAndPlay, NamesReachTheTerminalWithTheirControlCharactersWrittenOut) {

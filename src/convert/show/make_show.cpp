@@ -327,11 +327,22 @@ const Job* first_write_failure(const std::vector<Job>& jobs) {
 // goes again once empty.
 void roll_back(MakeReport& report, const std::string& failure, const fs::path& show, const std::vector<Job>& jobs,
                const Manifest& previous, bool folder_made) {
-  for (const Job& job : jobs)
-    if (job.ok && job.unchanged == nullptr && !job.existed_before) ::unlink((show / job.made).c_str());
+  // A file made again under its old name stays, new: the manifest put back
+  // records it as it now is, so that it is not taken for one changed by hand.
+  Manifest restored = previous;
+  bool remade = false;
+  for (const Job& job : jobs) {
+    if (!job.ok || job.unchanged != nullptr) continue;
+    if (!job.existed_before) {
+      ::unlink((show / job.made).c_str());
+    } else {
+      restored.set_made(job.made, job.entry.made_size, job.entry.made_hash);
+      remade = true;
+    }
+  }
   std::error_code error;
   if (previous.present()) {
-    (void)files::write_file(show / Manifest::file_name, previous.read_text());
+    (void)files::write_file(show / Manifest::file_name, remade ? restored.text() : previous.read_text());
   } else {
     fs::remove(show / Manifest::file_name, error);
   }

@@ -144,6 +144,14 @@ const ManifestEntry* Manifest::find(const std::string& role, const std::string& 
 
 void Manifest::add(const ManifestEntry& entry) { entries_.emplace(key_of(entry.role, entry.source), entry); }
 
+void Manifest::set_made(const std::string& made, std::uintmax_t size, const std::string& hash) {
+  for (auto& [key, e] : entries_) {
+    if (e.made != made) continue;
+    e.made_size = size;
+    e.made_hash = hash;
+  }
+}
+
 std::optional<SourceStamp> stamp_of(const std::filesystem::path& file) {
   std::error_code error;
   SourceStamp stamp;

@@ -38,6 +38,9 @@ class Manifest {
 
   const ManifestEntry* find(const std::string& role, const std::string& source) const;
   void add(const ManifestEntry& entry);
+  // Records what now stands at `made` (its size and hash) in every entry
+  // that names it.
+  void set_made(const std::string& made, std::uintmax_t size, const std::string& hash);
   const std::multimap<std::string, ManifestEntry>& entries() const { return entries_; }
   bool present() const { return present_; }
 
