@@ -6,10 +6,13 @@
 // Input: flags, divisor (2 bytes), instrument count (2 bytes), the number of
 // 16-byte instrument records that follow (1 byte), the records, the music.
 // Flags: bit 0 pauses half way and resumes; bit 1 puts the music at the very
-// end of its segment, else right after the instruments; bit 2 listens to the
-// chip all along, for a shorter stretch, and checks that the stop silences it.
-// (Unheard, the chip does not move on: its register writes wait for the
-// first sample somebody hears, so silence can only be judged when heard.)
+// end of its segment, else right after the instruments; bits 2, 3 and 4 all
+// set listen to the chip all along, for a shorter stretch, and check that
+// the stop silences it. (Unheard, the chip does not move on: its register
+// writes wait for the first sample somebody hears, so silence can only be
+// judged when heard.) The sequencer itself needs no sound, and the chip's
+// samples cost some 20 times the rest of a run: they are made for an eighth
+// of the inputs, over 60 ms of music and 150 ms after the stop.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   rig.image = image;
 
-  const bool listen = (flags & 4) != 0;
+  const bool listen = (flags & 0x1C) == 0x1C;
   CaptureSink sink;
   if (listen) pc.timeline().set_sink(&sink);
   rig.call(8);
@@ -113,11 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rig.call(2, 0, instrument_count, rig.song);
   rig.call(6, music_offset, 0, rig.song);
 
-  // A bounded number of timer ticks, and never more than four seconds (a
-  // third of a second when every sample is made).
+  // A bounded number of timer ticks, and never more than four seconds (60 ms
+  // when every sample is made).
   const machine::Ticks period = divisor == 0 ? 65'536 : divisor;
   const machine::Ticks span =
-      std::min<machine::Ticks>(3000 * period, listen ? machine::milliseconds(330) : 4 * machine::kTicksPerSecond);
+      std::min<machine::Ticks>(3000 * period, listen ? machine::milliseconds(60) : 4 * machine::kTicksPerSecond);
   const machine::Ticks step = std::max<machine::Ticks>(span / kSteps, 1);
   for (int s = 0; s < kSteps; ++s) {
     // The status is 0 or 1, or a marker's value: a data byte.
@@ -146,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // own writes may wait behind up to some 41 ms of earlier ones.
   // Then the card's output capacitor lets the last level die away: ten of
   // its time constants (8 ms each) take it below any threshold that counts.
-  constexpr machine::Ticks kAfterStop = machine::milliseconds(200);
+  constexpr machine::Ticks kAfterStop = machine::milliseconds(150);
   constexpr std::size_t kQueueSamples = 2 * 1024 + machine::kMixRate / 100 + machine::kMixRate * 80 / 1000;
   pc.let_time_pass(kAfterStop);
   if (rig.status_byte() != 0) __builtin_trap();

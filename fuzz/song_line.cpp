@@ -62,14 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The line is played, refused or cut off by the bound; nothing else ends it.
   if (end && end->status() != machine::ExitStatus::time_limit) __builtin_trap();
 
+  const std::vector<testing_support::TraceEvent> trace = m.trace();
   bool played = false;
-  for (const auto& e : m.trace("fm")) played = played || e["fn"] == "6";
+  for (const auto& e : trace) played = played || (e.ev == "fm" && e["fn"] == "6");
   // The fades and the announcement take well under the bound, so a song
   // that passes the header tests has been started by then.
   if (played != head_accepted(data, size)) __builtin_trap();
   if (size > SongImage::kCapacity) {
     bool refused = false;
-    for (const auto& e : m.trace("print")) refused = refused || e["text"] == "File too long.";
+    for (const auto& e : trace) refused = refused || (e.ev == "print" && e["text"] == "File too long.");
     if (!refused) __builtin_trap();
   }
   return 0;

@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets, made with our own fixture
 // writers: fuzz_seeds DIR writes DIR/gif/, DIR/fm_sequencer/, DIR/song_line/,
-// DIR/cmf_info/, DIR/midi2cmf/.
+// DIR/cmf_info/, DIR/midi2cmf/, DIR/list_lines/.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +59,7 @@ void gif_seeds(const fs::path& dir) {
   write(dir, "local_map", with_origin(0, gif87a::encode(local)));
   write(dir, "gif89a", with_origin(0, gif87a::with_version(small, "GIF89a")));
   write(dir, "cut_short", with_origin(2, Bytes(small.begin(), small.begin() + static_cast<long>(small.size() / 2))));
+  write(dir, "full_screen", with_origin(0, gif87a::encode(picture(640, 480, 8))));
 }
 
 // The fm_sequencer input: flags, divisor, instrument count, records, music.
@@ -100,11 +101,34 @@ Bytes controls() {
   return m.bytes();
 }
 
+// Music of about `bytes` bytes, as a real song's: notes on all channels,
+// chords, bends, program changes and running status, a marker now and then.
+Bytes long_music(std::size_t bytes) {
+  cmf::MusicBuilder m;
+  m.program(0, 0, 0);
+  for (int i = 0; m.bytes().size() + 16 < bytes; ++i) {
+    const int channel = i % 9;
+    const int key = 36 + (i * 7) % 48;
+    m.note_on(i % 3 == 0 ? 12 : 0, channel, key, 40 + (i * 13) % 80);
+    if (i % 17 == 0) m.pitch_bend(2, channel, 0x2000 + (i % 5) * 0x200);
+    if (i % 29 == 0) m.program(0, channel, i % 16);
+    if (i % 101 == 0) m.marker(0, static_cast<std::uint8_t>(i % 100));
+    m.note_off(6, channel, key);
+  }
+  m.end(0);
+  return m.bytes();
+}
+
 void driver_seeds(const fs::path& dir) {
   const cmf::Instrument organ = testing_support::fixture_instrument();
   write(dir, "tune", driver_input(0, 12429, {organ}, tune()));
-  write(dir, "tune_heard", driver_input(4, 1200, {organ}, tune()));
-  write(dir, "drums_heard", driver_input(4 | 2, 1000, {organ, organ}, drums()));
+  write(dir, "tune_heard", driver_input(4 | 8 | 16, 1200, {organ}, tune()));
+  write(dir, "drums_heard", driver_input(4 | 8 | 16 | 2, 1000, {organ, organ}, drums()));
+  // Of a real song's size: 16 instruments and a music block that fills the
+  // rest of the driver's 64 KiB.
+  const std::vector<cmf::Instrument> sixteen(16, organ);
+  write(dir, "long_song", driver_input(0, 2486, sixteen, long_music(65'536 - 16 * 16 - 64)));
+  write(dir, "long_song_heard", driver_input(4 | 8 | 16, 2486, sixteen, long_music(30'000)));
   write(dir, "tune_paused", driver_input(1, 12429, {organ, organ}, tune()));
   write(dir, "drums_at_segment_end", driver_input(2, 2000, {organ}, drums()));
   write(dir, "controls", driver_input(0, 600, {}, controls()));
@@ -135,6 +159,17 @@ void song_seeds(const fs::path& dir) {
   write(dir, "clock_zero", cmf::encode(slow));
   const Bytes head = cmf::encode(plain);
   write(dir, "header_alone", Bytes(head.begin(), head.begin() + static_cast<long>(cmf::header_size)));
+  // Real sizes: a long song, one of exactly the most the show takes, and
+  // one byte more.
+  auto long_song = song(long_music(40'000));
+  long_song.instruments.assign(16, testing_support::fixture_instrument());
+  long_song.title = "Long";
+  write(dir, "long", cmf::encode(long_song));
+  Bytes largest = cmf::encode(song(long_music(65'532 - 200)));
+  largest.resize(65'532, 0);
+  write(dir, "largest", largest);
+  largest.push_back(0);
+  write(dir, "one_byte_too_long", largest);
 }
 
 // Whole songs for the song report: the show's songs, and one of every kind
@@ -173,6 +208,33 @@ void midi_seeds(const fs::path& dir) {
   write(dir, "max_seconds", with_options(4 | (2 << 3), song));
   write(dir, "format_0", with_options(0, testing_support::midi_file({tune})));
   write(dir, "cut_short", with_options(0, Bytes(song.begin(), song.begin() + static_cast<long>(song.size() / 2))));
+  // A song of real size: some 6,000 notes on eight channels.
+  MidiTrack many;
+  many.tempo(0, 500'000);
+  for (int i = 0; i < 6000; ++i) {
+    const int channel = i % 8;
+    many.note_on(i % 4 == 0 ? 60 : 0, channel, 40 + (i * 5) % 50, 50 + i % 70).note_off(30, channel, 40 + (i * 5) % 50);
+  }
+  many.end();
+  write(dir, "many_notes", with_options(0, testing_support::midi_file({many})));
+}
+
+// Whole lists: a picture list of 120 lines (the show keeps 99) and a song
+// list of 2,000, in the saved DOS listing's shape.
+void list_seeds(const fs::path& dir) {
+  std::string pictures = " Volume in drive C is SHOW\r\n Directory of C:\\SHOW\r\n\r\n";
+  for (int i = 0; i < 120; ++i)
+    pictures += "PIC" + std::to_string(i) +
+                std::string(i < 10    ? 5
+                            : i < 100 ? 4
+                                      : 3,
+                            ' ') +
+                " GIF     12345 01-02-93  10:20a\r\n";
+  pictures += "      120 file(s)    1481400 bytes\r\n";
+  write(dir, "long_picture_list", Bytes(pictures.begin(), pictures.end()));
+  std::string songs;
+  for (int i = 0; i < 2000; ++i) songs += "S" + std::to_string(i) + "       CMF      4567 01-02-93  10:20a\r\n";
+  write(dir, "long_song_list", Bytes(songs.begin(), songs.end()));
 }
 
 }  // namespace
@@ -188,5 +250,6 @@ int main(int argc, char** argv) {
   song_seeds(root / "song_line");
   report_seeds(root / "cmf_info");
   midi_seeds(root / "midi2cmf");
+  list_seeds(root / "list_lines");
   return 0;
 }

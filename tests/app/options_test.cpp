@@ -71,4 +71,20 @@ TEST(Options, TimesArePlainDecimalSeconds) {
   }
 }
 
+// A number out of its range is told with the range.
+TEST(Options, ANumberOutOfRangeIsToldWithItsRange) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  for (const Case& c :
+       {Case{{"--scale", "99"}, "--scale: bad value \"99\"; give a whole number from 1 to 16"},
+        Case{{"--vram", "x"}, "--vram: bad value \"x\"; give a whole number from 0 to 32767"},
+        Case{{"--dos-memory", "1000"}, "--dos-memory: bad value \"1000\"; give a whole number from 64 to 640"}}) {
+    std::string error;
+    EXPECT_FALSE(app::parse_options(c.args, error));
+    EXPECT_EQ(error, c.says);
+  }
+}
+
 }  // namespace

@@ -139,4 +139,38 @@ TEST(CmfInfoTool, ChecksASongAgainstTheChipsLog) {
   EXPECT_NE(garbage.err.find("not a register log"), std::string::npos) << garbage.err;
 }
 
+// A log is read from a regular file or a pipe, a line at most 64
+// characters: /dev/zero used to be read without end (4.2 GB in 10 s).
+TEST(CmfInfoTool, AChipLogIsReadOnlyAsLinesOfALogFromAFileOrAPipe) {
+  TempFolder out;
+  const std::string song = out.write("A.CMF", good_song()).string();
+  const fs::path long_line = out.write("long.log", "0 20 01\n1 20 02\n" + std::string(65, '7') + "\n");
+  struct Case {
+    std::string log;
+    std::string says;
+  };
+  for (const Case& c : {Case{"/dev/zero", "/dev/zero: a device, not a register log"},
+                        Case{out.path().string(), ": a folder, not a register log"},
+                        Case{long_line.string(), "long.log: line 3 is longer than 64 characters"}}) {
+    const ToolRun run = run_tool({"--chip-log", c.log, song});
+    EXPECT_EQ(run.status, 1) << c.log;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  // A pipe is a log as good as a file: an empty one, which no note reached.
+  const std::string piped = "printf '' | '" + kTool.string() + "' --chip-log /dev/stdin '" + song + "' >/dev/null 2>&1";
+  const int raw = std::system(piped.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
+}
+
+TEST(CmfInfoTool, NamesReachTheTerminalWithTheirControlCharactersWrittenOut) {
+  TempFolder out;
+  const std::string bad = out.write("\033[2Jbad\n.CMF", std::string("CTMF")).string();
+  const std::string good = out.write("\033[31mgood.CMF", good_song()).string();
+  const ToolRun run = run_tool({bad, good});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ((run.out + run.err).find('\033'), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.err.find("\\033[2Jbad\\n.CMF: "), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\\033[31mgood.CMF"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <thread>
 
 #include "convert/midi_fixtures.h"
 #include "convert/picture/announcement_colours.h"
@@ -29,12 +31,18 @@ struct MakeRun {
   std::string out;
 };
 
-MakeRun run_make(const std::string& args) {
+MakeRun run_make(const std::string& args, const std::string& shell_first = "") {
   TempFolder scratch;
   const std::string command =
-      std::string(TAMBRIX_MAKE_BINARY) + " " + args + " >" + (scratch.path() / "out").string() + " 2>&1";
+      shell_first + std::string(TAMBRIX_MAKE_BINARY) + " " + args + " >" + (scratch.path() / "out").string() + " 2>&1";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing_support::read_file(scratch.path() / "out")};
+}
+
+// With files of at most `blocks` x 512 bytes, and SIGXFSZ ignored, so that
+// a write past it fails as on a full disk (its output is such a file too).
+MakeRun run_make_limited(const std::string& args, int blocks) {
+  return run_make(args, "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; ");
 }
 
 // Where the show was at each announcement at (50, 100): the text, and the
@@ -234,6 +242,129 @@ TEST(MakeAndPlay, AMidiSongTooLongIsCutAtABarLineAndTheSummarySaysWhere) {
   EXPECT_NE(made.out.find("The songs play for " + convert::show::Progress::clock_text(2.0 * bar) + " in all."),
             std::string::npos)
       << made.out;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator(folder, error)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void write_pictures(const fs::path& in, int count) {
+  fs::create_directories(in);
+  for (int n = 0; n < count; ++n)
+    convert_testing::write_picture(in / ("p" + std::to_string(n) + ".png"), convert_testing::photo_like(320, 240),
+                                   Format::png);
+}
+
+// Two makers into one show folder at once: one makes the show, the other
+// says who holds it and ends with status 1, and every file of the folder
+// is the show's.
+TEST(MakeAndPlay, TwoMakersAtOnceMakeOneShowAndLeaveNothingOrphaned) {
+  TempFolder folder;
+  const fs::path in = folder.path() / "in", show = folder.path() / "show";
+  write_pictures(in, 12);
+  const std::vector<std::uint8_t> song = convert_testing::one_note_cmf("S");
+  folder.write("in/s.cmf", song);
+  const std::string one = std::string(TAMBRIX_MAKE_BINARY) + " --jobs 1 " + in.string() + " " + show.string();
+  const fs::path out = folder.path() / "out";
+  const std::string command = "(" + one + " >" + out.string() + "1 2>&1; echo $? >" + out.string() + "1s) & (" + one +
+                              " >" + out.string() + "2 2>&1; echo $? >" + out.string() + "2s) & wait";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string status[] = {testing_support::read_file(out.string() + "1s"),
+                                testing_support::read_file(out.string() + "2s")};
+  const std::string said[] = {testing_support::read_file(out.string() + "1"),
+                              testing_support::read_file(out.string() + "2")};
+  const int winner = status[0] == "0\n" ? 0 : 1;
+  EXPECT_EQ(status[winner], "0\n") << said[winner];
+  EXPECT_EQ(status[1 - winner], "1\n") << said[1 - winner];
+  EXPECT_NE(said[1 - winner].find("No show made: another tambrix-make is making " + show.string() + " (process "),
+            std::string::npos)
+      << said[1 - winner];
+
+  const std::string lists = testing_support::read_file(show / "GIF.TXT") + testing_support::read_file(show / "DIR.TXT");
+  const std::string manifest = testing_support::read_file(show / "MANIFEST.TXT");
+  for (const std::string& name : names_in(show)) {
+    if (name == "GIF.TXT" || name == "DIR.TXT" || name == "MANIFEST.TXT") continue;
+    EXPECT_NE(manifest.find("\t" + name + "\t"), std::string::npos) << name << " is in no manifest";
+    if (name == "PLAY.IMG") continue;
+    const std::string base = name.substr(0, name.find('.'));
+    EXPECT_NE(lists.find("\r\n" + base + std::string(9 - base.size(), ' ')), std::string::npos)
+        << name << " is in no list";
+  }
+  EXPECT_EQ(names_in(show).size(), 12u + 1 + 4) << "12 pictures, the song, the title, two lists and the manifest";
+}
+
+// A disk that fills (a limit on the size of the files it may write) stops
+// the run with one line naming the file and the cause, status 4, and the
+// show folder as it was: no new file, the old lists and manifest intact.
+TEST(MakeAndPlay, AFullDiskStopsTheRunAndLeavesTheShowFolderAsItWas) {
+  TempFolder folder;
+  const fs::path in = folder.path() / "in", show = folder.path() / "show";
+  write_pictures(in, 2);
+  folder.write("in/s.cmf", convert_testing::one_note_cmf("S"));
+  const std::string args = in.string() + " " + show.string();
+  ASSERT_EQ(run_make(args).status, 0);
+  const std::vector<std::string> before = names_in(show);
+  std::map<std::string, std::string> bytes_before;
+  for (const std::string& name : before) bytes_before[name] = testing_support::read_file(show / name);
+
+  convert_testing::write_picture(in / "new.png", convert_testing::photo_like(640, 480), Format::png);
+  // 64 blocks of 512 bytes: the lines fit, a picture does not.
+  const MakeRun full = run_make_limited(args, 64);
+  EXPECT_EQ(full.status, 4) << full.out;
+  EXPECT_NE(full.out.find("No show made: cannot write " + (show / "NEW.GIF").string() +
+                          ": File too large; the show folder is left as it was before this run"),
+            std::string::npos)
+      << full.out;
+  EXPECT_EQ(names_in(show), before);
+  for (const std::string& name : before) EXPECT_EQ(testing_support::read_file(show / name), bytes_before[name]) << name;
+
+  // Into a new folder: none is left.
+  const fs::path fresh = folder.path() / "fresh";
+  EXPECT_EQ(run_make_limited(in.string() + " " + fresh.string(), 64).status, 4);
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+// A file made again under its old name before the disk filled stays, new,
+// and the manifest put back says so: the next run makes it as its own, and
+// does not take it for one changed by hand.
+TEST(MakeAndPlay, AFileMadeAgainBeforeTheDiskFilledIsStillTheMakers) {
+  TempFolder folder;
+  const fs::path in = folder.path() / "in", show = folder.path() / "show";
+  fs::create_directories(in);
+  const auto flat = [&](Rgb colour) {
+    convert_testing::write_picture(in / "a.png", convert_testing::flat(64, 48, colour), Format::png);
+  };
+  flat({200, 10, 10});
+  folder.write("in/s.cmf", convert_testing::one_note_cmf("S"));
+  const std::string args = "--jobs 1 " + in.string() + " " + show.string();
+  ASSERT_EQ(run_make(args).status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  flat({10, 200, 10});  // made again first, small enough to be written
+  convert_testing::write_picture(in / "z.png", convert_testing::photo_like(640, 480), Format::png);
+  EXPECT_EQ(run_make_limited(args, 64).status, 4);
+  const MakeRun next = run_make(args);
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_EQ(next.out.find("changed after"), std::string::npos) << next.out;
+  EXPECT_NE(next.out.find("made Z.GIF"), std::string::npos) << next.out;
+}
+
+TEST(MakeAndPlay, NamesReachTheTerminalWithTheirControlCharactersWrittenOut) {
+  TempFolder folder;
+  const fs::path in = folder.path() / "in";
+  fs::create_directories(in);
+  convert_testing::write_picture(in / "\033[31mred\nline.png", convert_testing::photo_like(64, 48), Format::png);
+  folder.write("in/\033]0;title\a.txt", "not a picture");
+  folder.write("in/s.cmf", convert_testing::one_note_cmf("S"));
+  const MakeRun r = run_make("'" + in.string() + "' '" + (folder.path() / "show").string() + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find('\033'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\a'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\033[31mred\\nline.png"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\033]0;title\\007.txt: not a picture or a song"), std::string::npos) << r.out;
 }
 
 TEST(MakeAndPlay, TheCommandSaysWhatIsWrong) {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "convert/picture_fixtures.h"
-#include "convert/show/atomic_file.h"
 #include "convert/show_songs.h"
+#include "files/safe_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -132,7 +132,7 @@ TEST(MakeShow, ReportsBrokenFilesAndLeavesNothingOfThem) {
   EXPECT_NE(summary.find("broken.cmf: an old-format CMF file"), std::string::npos) << summary;
   EXPECT_NE(summary.find("Play it: tambrix SHOW"), std::string::npos) << summary;
   for (const fs::directory_entry& e : fs::directory_iterator(m.show)) {
-    EXPECT_FALSE(convert::show::is_temporary_name(e.path())) << e.path();
+    EXPECT_FALSE(files::is_temporary_name(e.path().filename().string())) << e.path();
     EXPECT_NE(e.path().filename(), "BROKEN.GIF");
     EXPECT_NE(e.path().filename(), "BROKEN.CMF");
   }
@@ -226,6 +226,83 @@ TEST(MakeShow, TheTitleComesFromTheFirstGoodPictureOrTheOneNamed) {
 
 namespace {
 
+// A made file goes, with a line, only while it is what the maker wrote: one
+// edited by hand stays, and a manifest edited to name the user's own file
+// can neither remove it nor have it written over.
+TEST(MakeShow, AMadeFileIsRemovedOnlyWhileItIsStillWhatWasMade) {
+  Maker m;
+  m.picture("a.png");
+  m.picture("b.png");
+  m.picture("c.png");
+  m.picture("d.png");
+  m.song("s.cmf", "S");
+  ASSERT_TRUE(m.make().made);
+  m.folder.write("show/B.GIF", m.list("B.GIF") + "edited by hand");
+  m.folder.write("show/MINE.GIF", "the user's own picture");
+  m.folder.write("show/NOTES.TXT", "the user's notes");
+  std::string manifest = m.list("MANIFEST.TXT");
+  const auto rename_in_manifest = [&manifest](const std::string& from, const std::string& to) {
+    for (std::size_t at; (at = manifest.find("\t" + from + "\t")) != std::string::npos;)
+      manifest.replace(at, from.size() + 2, "\t" + to + "\t");
+  };
+  rename_in_manifest("C.GIF", "MINE.GIF");   // its input goes below
+  rename_in_manifest("D.GIF", "NOTES.TXT");  // its input stays
+  m.folder.write("show/MANIFEST.TXT", manifest);
+  for (const char* gone : {"a.png", "b.png", "c.png"}) fs::remove(m.in / gone);
+
+  const MakeReport r = m.make();
+  ASSERT_TRUE(r.made) << r.failure;
+  EXPECT_EQ(r.removed, std::vector<std::string>{"A.GIF"});
+  EXPECT_FALSE(fs::exists(m.show / "A.GIF"));
+  EXPECT_NE(m.out.find("removed A.GIF (made from " + (m.in / "a.png").string() + "): no longer made"),
+            std::string::npos)
+      << m.out;
+  EXPECT_TRUE(fs::exists(m.show / "B.GIF"));
+  EXPECT_EQ(m.list("MINE.GIF"), "the user's own picture");
+  EXPECT_EQ(m.list("NOTES.TXT"), "the user's notes");
+  EXPECT_TRUE(fs::exists(m.show / "C.GIF")) << "no longer named by the manifest: not the maker's to remove";
+  const std::string summary = convert::show::summary_text(r, "tambrix SHOW");
+  EXPECT_NE(summary.find("Removed 1 file that the inputs no longer make: A.GIF.\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Note: kept B.GIF (made from " + (m.in / "b.png").string() +
+                         "): it was changed after tambrix-make made it"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Note: kept MINE.GIF"), std::string::npos) << summary;
+  EXPECT_EQ(m.list("GIF.TXT").find("MINE"), std::string::npos);
+}
+
+// A made file changed by hand is the user's: a rerun keeps it as it stands,
+// even when its input changed, and says so; removed, it is made anew.
+TEST(MakeShow, AMadeFileChangedByHandIsNeverMadeOver) {
+  Maker m;
+  m.picture("a.png");
+  m.song("s.cmf", "S");
+  ASSERT_TRUE(m.make().made);
+  const std::string edited = m.list("A.GIF") + "edited by hand";
+  m.folder.write("show/A.GIF", edited);
+  m.folder.write("show/PLAY.IMG", "my own title picture");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  m.picture("a.png", 200);  // the input changes too
+
+  MakeReport r = m.make();
+  ASSERT_TRUE(r.made) << r.failure;
+  EXPECT_EQ(m.list("A.GIF"), edited);
+  EXPECT_EQ(m.list("PLAY.IMG"), "my own title picture");
+  EXPECT_EQ(r.pictures.kept, 1);
+  const std::string summary = convert::show::summary_text(r, "tambrix SHOW");
+  EXPECT_NE(summary.find("Note: kept A.GIF from " + (m.in / "a.png").string() +
+                         ": it was changed after tambrix-make made it, so it is not made again"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Note: kept PLAY.IMG from"), std::string::npos) << summary;
+  EXPECT_NE(m.list("GIF.TXT").find("A        GIF"), std::string::npos) << "still the show's picture";
+
+  fs::remove(m.show / "A.GIF");
+  r = m.make();
+  EXPECT_EQ(r.pictures.made, 1);
+  EXPECT_NE(m.list("A.GIF"), edited);
+}
+
 TEST(MakeShow, AManifestCannotSendItsFilesOutsideTheShow) {
   Maker m;
   m.picture("a.png");
@@ -268,7 +345,7 @@ TEST(MakeShow, ARunCutShortIsTakenUpByTheNext) {
   }
   m.folder.write("show/MANIFEST.TXT", claim);
   for (const char* gone : {"GIF.TXT", "DIR.TXT", "S.CMF"}) fs::remove(m.show / gone);
-  m.folder.write("show/.tambrix-make-S.CMF.123.0", "half");
+  m.folder.write("show/S.CMF.part-123-0", "half");
   const MakeReport r = m.make();
   ASSERT_TRUE(r.made) << r.failure;
   EXPECT_EQ(r.pictures.made, 1);
@@ -276,7 +353,7 @@ TEST(MakeShow, ARunCutShortIsTakenUpByTheNext) {
   for (const char* name : {"A.GIF", "S.CMF", "GIF.TXT", "DIR.TXT", "PLAY.IMG"})
     EXPECT_TRUE(fs::exists(m.show / name)) << name;
   EXPECT_FALSE(fs::exists(m.show / "A2.GIF"));
-  EXPECT_FALSE(fs::exists(m.show / ".tambrix-make-S.CMF.123.0"));
+  EXPECT_FALSE(fs::exists(m.show / "S.CMF.part-123-0"));
 }
 
 }  // namespace

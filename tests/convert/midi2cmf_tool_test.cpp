@@ -1,5 +1,6 @@
 // tambrix-midi2cmf as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -90,14 +91,69 @@ TEST(Midi2CmfTool, ABrokenFileGetsOneLineAndLeavesNothingBehind) {
   EXPECT_NE(json.out.find("\"ok\":false,\"error\":\"truncated"), std::string::npos) << json.out;
 }
 
-TEST(Midi2CmfTool, AFailedWriteLeavesTheOldSongAndNoTemporaryFile) {
+// OUT is written only as a new name or over a regular file: anything else
+// is refused before any work, with one line, and left as it was.
+TEST(Midi2CmfTool, AnOutThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
   TempFolder folder;
+  TempFolder outside;
   const auto in = folder.write("tune.mid", as_text(tune()));
-  std::filesystem::create_directory(folder.path() / "song.CMF");  // in the way: a folder of that name
-  const auto run = run_program(TAMBRIX_MIDI2CMF, {in.string(), (folder.path() / "song.CMF").string()});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
-  EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"song.CMF", "tune.mid"}));
+  const auto precious = outside.write("precious.CMF", "keep me");
+  std::filesystem::create_directory(folder.path() / "dir.CMF");
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo.CMF").c_str(), 0644), 0);
+  std::filesystem::create_symlink(precious, folder.path() / "link.CMF");
+  struct Case {
+    std::filesystem::path out;
+    const char* says;
+  };
+  for (const Case& c : {Case{folder.path() / "dir.CMF", "is a folder"}, Case{folder.path() / "fifo.CMF", "is a FIFO"},
+                        Case{folder.path() / "link.CMF", "is a link"}, Case{"/dev/null", "is a device"}}) {
+    const auto run = run_program(TAMBRIX_MIDI2CMF, {in.string(), c.out.string()});
+    EXPECT_EQ(run.status, 1) << c.out;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"dir.CMF", "fifo.CMF", "link.CMF", "tune.mid"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "fifo.CMF"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.CMF"));
+  EXPECT_EQ(testing_support::read_file(precious), "keep me");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  // A regular file is replaced.
+  folder.write("old.CMF", "an older song");
+  EXPECT_EQ(run_program(TAMBRIX_MIDI2CMF, {in.string(), (folder.path() / "old.CMF").string()}).status, 0);
+  EXPECT_EQ(folder.read("old.CMF").rfind("CTMF", 0), 0u);
+}
+
+// IN is read only as a regular file of a MIDI song's size: a FIFO is told
+// at once rather than waited on.
+TEST(Midi2CmfTool, AnInThatIsNoFileOrTooLargeIsToldAtOnce) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo.mid").c_str(), 0644), 0);
+  const auto huge = folder.write("huge.mid", as_text(tune()));
+  std::filesystem::resize_file(huge, (16u << 20) + 1);
+  struct Case {
+    std::filesystem::path in;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{folder.path() / "fifo.mid", "fifo.mid: cannot convert: a FIFO, not a file"},
+        Case{"/dev/zero", "a device, not a MIDI file"}, Case{folder.path(), "a folder, not a MIDI file"},
+        Case{huge, "too large for a MIDI song (16777217 bytes; at most 16 MiB are read)"}}) {
+    const auto run = run_program(TAMBRIX_MIDI2CMF, {c.in.string(), (folder.path() / "OUT.CMF").string()});
+    EXPECT_EQ(run.status, 1) << c.in;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "OUT.CMF"));
+}
+
+TEST(Midi2CmfTool, NamesReachTheTerminalWithTheirControlCharactersWrittenOut) {
+  TempFolder folder;
+  const auto in = folder.write("\033[31mred\n.mid", as_text(tune()));
+  const auto run = run_program(TAMBRIX_MIDI2CMF, {in.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find('\033'), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\\033[31mred\\n.mid: "), std::string::npos) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
 }
 
 TEST(Midi2CmfTool, BadUsageAndMissingFilesAreTold) {

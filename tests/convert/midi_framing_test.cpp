@@ -65,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"sysex_longer_than_track", with_track({0, 0xF0, 0x7F, 1}), "truncated"},
                       Broken{"delta_of_five_bytes", with_track({0x81, 0x81, 0x81, 0x81, 0x01, 0xFF, 0x2F, 0}),
                              "damaged"},
-                      Broken{"system_message", with_track({0, 0xF8, 0, 0xFF, 0x2F, 0}), "damaged"}),
+                      Broken{"system_message", with_track({0, 0xF8, 0, 0xFF, 0x2F, 0}), "damaged"},
+                      // Running status after a meta event, which the reader
+                      // refuses: told with the byte's place in the file.
+                      Broken{"running_status_after_meta",
+                             with_track({0, 0x90, 0x3C, 0x40, 0, 0xFF, 0x06, 0, 0, 0x3C, 0, 0, 0xFF, 0x2F, 0}),
+                             "damaged: unexpected byte: 0x3c (at byte 31 of the file)"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MidiFraming, ACutAtAnyByteIsRefusedAndNeverCrashes) {

@@ -178,6 +178,51 @@ TEST(ShowPicture, RefusesWhatIsNoPictureWithItsReason) {
   }
 }
 
+// A PNG's header (IHDR) made to declare another size, its CRC put right.
+std::string with_declared_size(std::string png, std::uint32_t width, std::uint32_t height) {
+  for (int i = 0; i < 4; ++i) {
+    png[static_cast<std::size_t>(16 + i)] = static_cast<char>(width >> (24 - 8 * i));
+    png[static_cast<std::size_t>(20 + i)] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 12; i < 29; ++i) {
+    crc ^= static_cast<std::uint8_t>(png[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  for (int i = 0; i < 4; ++i) png[static_cast<std::size_t>(29 + i)] = static_cast<char>(crc >> (24 - 8 * i));
+  return png;
+}
+
+// A few bytes may declare billions of pixels: refused from the header, at
+// once; a picture under the limit is read (here it fails as damaged, which
+// it is), and a damaged one says so in the user's words before the
+// library's.
+TEST(ShowPicture, APictureOverThePixelLimitIsRefusedFromItsHeaderAndADamagedOneSaysSo) {
+  TempFolder folder;
+  const auto small = folder.path() / "small.png";
+  convert_testing::write_picture(small, convert_testing::photo_like(64, 64), Format::png);
+  const std::string png = testing_support::read_file(small);
+  struct Case {
+    std::string name, bytes, says;
+  };
+  for (const Case& c :
+       {Case{"huge.png", with_declared_size(png, 100000, 100000),
+             "100000 x 100000 pixels (10000 megapixels), more than the 150 megapixels the maker takes"},
+        Case{"wide.png", with_declared_size(png, 150001, 1000), "more than the 150 megapixels"},
+        Case{"under.png", with_declared_size(png, 12000, 12000), "cannot read this PNG: it is cut off or damaged ("},
+        Case{"cut.png", png.substr(0, png.size() / 2), "cannot read this PNG: it is cut off or damaged ("}}) {
+    SCOPED_TRACE(c.name);
+    const auto file = folder.write(c.name, c.bytes);
+    try {
+      (void)convert::picture::make_show_picture(file, Fit::whole);
+      ADD_FAILURE() << "made a picture of " << c.name;
+    } catch (const convert::picture::PictureError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(TitlePicture, FitsBesideTheTitleLinesWithTheStandardColoursFirst) {
   TempFolder folder;
   struct Case {

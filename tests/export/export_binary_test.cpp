@@ -3,6 +3,7 @@
 // before the show starts, a disk that fills on the way, and Ctrl+C.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -141,6 +142,24 @@ TEST(ExportBinary, TheTextScreenSitsInTheMiddleOfThePicture) {
   EXPECT_GT(brightest_in_rows(40, 56), 120) << "the message on the text screen's first row";
 }
 
+// A show that fails at the start never replaces a video already there: its
+// failure clip goes beside it.
+TEST(ExportBinary, AShowThatFailsLeavesAnOlderVideoAndWritesItsClipBeside) {
+  TempFolder show, out;
+  testing_support::write_long_show(show, 1);
+  const fs::path file = out.write("show.mp4", "an older video");
+  const auto run = testing_support::run_tambrix(show.path(), {"--export", file.string(), "--no-vga"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(out.read("show.mp4"), "an older video");
+  const fs::path clip = out.path() / "show-failed.mp4";
+  EXPECT_NE(run.err.find(file.string() + " is kept as it was, and " + clip.string() + " shows the show"),
+            std::string::npos)
+      << run.err;
+  std::string error;
+  EXPECT_TRUE(testing_support::read_video(clip, {0.0}, error)) << error;
+  EXPECT_EQ(files_in(out.path()), (std::vector<std::string>{"show-failed.mp4", "show.mp4"}));
+}
+
 // Without --keys the title screen is left a set time after the greeting;
 // with --keys only the keys given are typed.
 TEST(ExportBinary, TheTitleScreenIsLeftSecondsAfterTheGreeting) {
@@ -179,6 +198,8 @@ TEST(ExportBinary, WhatCannotBeMadeIsRefusedBeforeTheShowStarts) {
       {{"--export", out.path().string() + "/folder.mp4"}, "is a folder"},
       {{"--export", (out.path() / "missing" / "show.mp4").string()}, "No such file or directory"},
       {{"--export", (out.path() / "plain.txt" / "show.mp4").string()}, "Not a directory"},
+      {{"--export", (out.path() / "fifo.mp4").string()}, "is a FIFO, not a file"},
+      {{"--export", (out.path() / "link.mp4").string()}, "is a link"},
       {{"--export", (out.path() / "show.mkv").string(), "--audio", "opus"}, "flac or aac, not opus"},
       {{"--export", file, "--audio", "flac"}, "aac, not flac"},
       {{"--export", file, "--audio", "mp3"}, "choose aac, flac or opus"},
@@ -192,13 +213,18 @@ TEST(ExportBinary, WhatCannotBeMadeIsRefusedBeforeTheShowStarts) {
   };
   fs::create_directory(out.path() / "folder.mp4");
   out.write("plain.txt", "not a folder");
+  ASSERT_EQ(::mkfifo((out.path() / "fifo.mp4").c_str(), 0644), 0);
+  fs::create_symlink(out.path() / "plain.txt", out.path() / "link.mp4");
   for (const Case& c : cases) {
     const auto run = testing_support::run_tambrix(show.path(), c.args);
     EXPECT_EQ(run.status, 2) << c.says;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.says << ": " << run.err;
     EXPECT_TRUE(events_of(run.trace, "open").empty()) << c.says << ": the show did not start";
   }
-  EXPECT_EQ(files_in(out.path()), (std::vector<std::string>{"folder.mp4", "plain.txt"})) << "nothing left behind";
+  EXPECT_EQ(files_in(out.path()), (std::vector<std::string>{"fifo.mp4", "folder.mp4", "link.mp4", "plain.txt"}))
+      << "nothing left behind";
+  EXPECT_TRUE(fs::is_fifo(out.path() / "fifo.mp4"));
+  EXPECT_EQ(out.read("plain.txt"), "not a folder");
 }
 
 // A disk that fills on the way: one line, status 4, and neither the final

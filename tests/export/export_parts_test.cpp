@@ -1,8 +1,6 @@
 // The export's parts on their own: the frame grid on machine time, the kinds
-// of file, the file staged under a temporary name, the picture's place in
-// the video and the progress line.
+// of file, the picture's place in the video and the progress line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,13 +11,11 @@
 #include "host/export/picture_converter.h"
 #include "host/export/progress.h"
 #include "host/export/screen_snapshot.h"
-#include "host/export/staged_file.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::TempFolder;
 
 TEST(FrameGrid, EveryFrameIsTheFirstAtOrAfterItsOwnTimeEvenHoursIn) {
   for (const host::FrameRate rate : {host::FrameRate{60000, 1001}, host::FrameRate{30, 1}, host::FrameRate{1, 1}}) {
@@ -96,56 +92,6 @@ TEST(ExportFormat, TheExtensionChoosesTheContainerAndItsCodecs) {
     std::string error;
     EXPECT_FALSE(host::format_available(f, error));
     EXPECT_NE(error.find("this system's FFmpeg"), std::string::npos) << error;
-  }
-}
-
-TEST(StagedFile, AppearsUnderItsFinalNameOnlyWhenCommitted) {
-  TempFolder folder;
-  const fs::path final_path = folder.path() / "show.mp4";
-  folder.write("show.mp4", "an older video");
-  {
-    host::StagedFile f;
-    std::string error;
-    ASSERT_TRUE(f.create(final_path, error)) << error;
-    ASSERT_EQ(::write(f.fd(), "new", 3), 3);
-    EXPECT_EQ(f.temporary_path().parent_path(), folder.path()) << "the rename stays on one file system";
-    EXPECT_EQ(folder.read("show.mp4"), "an older video") << "untouched until the new one is whole";
-    ASSERT_TRUE(f.commit(error)) << error;
-  }
-  EXPECT_EQ(folder.read("show.mp4"), "new");
-  {
-    host::StagedFile f;
-    std::string error;
-    ASSERT_TRUE(f.create(final_path, error)) << error;
-    ASSERT_EQ(::write(f.fd(), "half", 4), 4);
-    f.abandon();
-  }
-  {
-    host::StagedFile f;
-    std::string error;
-    ASSERT_TRUE(f.create(final_path, error)) << error;
-  }  // destroyed uncommitted
-  EXPECT_EQ(folder.read("show.mp4"), "new");
-  std::vector<fs::path> left;
-  for (const auto& e : fs::directory_iterator(folder.path())) left.push_back(e.path());
-  EXPECT_EQ(left, std::vector<fs::path>{final_path}) << "no temporary file left";
-}
-
-TEST(StagedFile, ANameThatCannotBeWrittenIsRefusedAtOnce) {
-  TempFolder folder;
-  fs::create_directory(folder.path() / "dir.mp4");
-  folder.write("file", "x");
-  struct Case {
-    fs::path file;
-    const char* says;
-  };
-  for (const Case& c : {Case{folder.path() / "dir.mp4", "is a folder"},
-                        Case{folder.path() / "no" / "show.mp4", "No such file or directory"},
-                        Case{folder.path() / "file" / "show.mp4", "Not a directory"}}) {
-    host::StagedFile f;
-    std::string error;
-    EXPECT_FALSE(f.create(c.file, error)) << c.file;
-    EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
 }
 

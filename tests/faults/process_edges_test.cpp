@@ -267,13 +267,15 @@ TEST(ProcessEdges, ADisplayThatDoesNotAnswerIsNoDisplay) {
   const std::string display = "DISPLAY=:" + std::to_string(number);
   const fs::path trace = out.path() / "trace";
   {
-    Spawned run = spawn_tambrix({"--keys", "0:space,2:s", "--trace", trace.string(), kDemo.string()},
-                                out.path() / "err", {.env = {display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}});
+    Spawned run =
+        spawn_tambrix({"--keys", "0:space,2:s", "--trace", trace.string(), kDemo.string()}, out.path() / "err",
+                      {.env = {display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR="}});
     EXPECT_EQ(run.wait_status(60), 0);
     EXPECT_EQ(exit_reason(trace), "stop key");
     const std::string err = read_file(out.path() / "err");
     EXPECT_EQ(lines_with(err, "running headless").size(), 1u) << err;
     EXPECT_NE(err.find(display), std::string::npos) << err;
+    EXPECT_TRUE(lines_with(err, "XDG_RUNTIME_DIR").empty()) << "no library's stray line: " << err;
   }
   {
     Spawned run =

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -23,11 +24,13 @@ struct ListsRun {
   std::string err;
 };
 
-ListsRun run_lists(const std::string& folder_argument, const fs::path& scratch) {
+// `shell_first`: what the shell does before it runs the binary (a limit on
+// the size of the files it may write, say).
+ListsRun run_lists(const std::string& folder_argument, const fs::path& scratch, const std::string& shell_first = "") {
   const fs::path out_file = scratch / "stdout.txt";
   const fs::path err_file = scratch / "stderr.txt";
-  const std::string command = "'" + lists_binary.string() + "' '" + folder_argument + "' >'" + out_file.string() +
-                              "' 2>'" + err_file.string() + "'";
+  const std::string command = shell_first + "timeout 20 '" + lists_binary.string() + "' '" + folder_argument + "' >'" +
+                              out_file.string() + "' 2>'" + err_file.string() + "'";
   const int raw = std::system(command.c_str());
   ListsRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -213,6 +216,79 @@ TEST_F(ShowLists, LeavesOutWhatTheShowCannotOpenSayingWhichAndWhy) {
   }
   EXPECT_EQ(run.out, "tambrix-lists: wrote " + (folder.path() / "GIF.TXT").string() + " (2 pictures) and " +
                          (folder.path() / "DIR.TXT").string() + " (1 song)\n");
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A list's name held by anything but a regular file is refused at once
+// (a FIFO used to hold the writer for ever, a link to be written through),
+// and neither list is touched.
+TEST_F(ShowLists, AListNameThatIsNoRegularFileIsRefusedAndBothListsAreLeft) {
+  const fs::path outside = scratch.write("precious.txt", "keep me");
+  struct Case {
+    const char* list;
+    const char* other;
+    const char* says;
+  };
+  for (const Case& c : {Case{"GIF.TXT", "DIR.TXT", "is a FIFO"}, Case{"DIR.TXT", "GIF.TXT", "is a FIFO"},
+                        Case{"GIF.TXT", "DIR.TXT", "is a link"}, Case{"DIR.TXT", "GIF.TXT", "is a link"},
+                        Case{"DIR.TXT", "GIF.TXT", "is a folder"}}) {
+    testing_support::TempFolder show;
+    show.write("A.GIF", "x");
+    show.write("B.CMF", "y");
+    show.write(c.other, "the old list");
+    const fs::path at = show.path() / c.list;
+    const std::string says = c.says;
+    if (says == "is a FIFO") {
+      ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+    }
+    if (says == "is a link") fs::create_symlink(outside, at);
+    if (says == "is a folder") fs::create_directory(at);
+    const auto before = names_in(show.path());
+    const ListsRun run = run_lists(show.path().string(), scratch.path());
+    EXPECT_EQ(run.status, 1) << c.list << " " << c.says;
+    EXPECT_NE(run.err.find(std::string(c.list) + " " + c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(names_in(show.path()), before) << "no temporary file left";
+    EXPECT_EQ(show.read(c.other), "the old list");
+  }
+  EXPECT_EQ(testing_support::read_file(outside), "keep me");
+}
+
+// A disk that fills (here a limit on the size of the files it may write)
+// is named as the cause; the old lists stay whole.
+TEST_F(ShowLists, AFullDiskIsNamedAndTheOldListsStay) {
+  // More than the 512 bytes that the shell lets it write (its standard
+  // error is a file too).
+  for (int n = 0; n < 20; ++n) folder.write("P" + std::to_string(n) + ".GIF", "x");
+  folder.write("GIF.TXT", "the old pictures");
+  folder.write("DIR.TXT", "the old songs");
+  const ListsRun run = run_lists(folder.path().string(), scratch.path(), "trap '' XFSZ; ulimit -f 1; ");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write the lists in " + folder.path().string() + ": cannot write " +
+                         (folder.path() / "GIF.TXT").string() + ": File too large\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(folder.read("GIF.TXT"), "the old pictures");
+  EXPECT_EQ(folder.read("DIR.TXT"), "the old songs");
+  for (const std::string& name : names_in(folder.path()))
+    EXPECT_TRUE(name == "GIF.TXT" || name == "DIR.TXT" || name.ends_with(".GIF")) << name << " left";
+}
+
+TEST_F(ShowLists, NamesReachTheTerminalWithTheirControlCharactersWrittenOut) {
+  folder.write("\033[31mRED.GIF", "x");
+  folder.write("TWO\nLINES.GIF", "x");
+  const ListsRun run = run_lists(folder.path().string(), scratch.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find('\033'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("left out \\033[31mRED.GIF: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("left out TWO\\nLINES.GIF: "), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
 }
 
 TEST_F(ShowLists, HelpSaysWhatItWritesAndLeavesOut) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/cmf/song_file.h"
+#include "files/shown_name.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     const bool ok = chip_log.empty() ? convert::cmf::report_song_file(songs[i], report, error)
                                      : convert::cmf::report_song_file(songs[i], chip_log, report, faithful, error);
     if (!ok) {
-      std::fprintf(stderr, "tambrix-cmf-info: %s: %s\n", songs[i].c_str(), error.c_str());
+      std::fprintf(stderr, "tambrix-cmf-info: %s: %s\n", files::shown_name(songs[i]).c_str(), error.c_str());
       status = 1;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "files/shown_name.h"
 #include "lists/show_lists.h"
 
 namespace {
@@ -14,12 +15,14 @@ constexpr const char* kUsage =
     "Writes the show's two lists into FOLDER: GIF.TXT names its .GIF pictures and DIR.TXT its .CMF songs,\n"
     "each in the shape of a saved DOS directory listing. Files the show could not open or play from a list\n"
     "are left out, each with its reason: links, hidden files, names that are not 8.3, a name that differs\n"
-    "from a listed one only in case, a song whose name holds the letters CMF.\n"
+    "from a listed one only in case, a song whose name holds the letters CMF. Both lists are written whole\n"
+    "under temporary names and renamed into place together; a GIF.TXT or DIR.TXT that is a link, a FIFO,\n"
+    "a device or a folder is refused and left as it is (a link is never followed).\n"
     "  --help, --version\n"
     "\n"
     "Exit status:\n"
     "  0  both lists written\n"
-    "  1  the lists could not be written\n"
+    "  1  the lists could not be written (or a list's name is held by what is not a regular file)\n"
     "  2  bad usage, or FOLDER is not a folder\n"
     "\n"
     "Files:\n"
@@ -50,24 +53,26 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::error_code error;
   if (!std::filesystem::exists(folder, error)) {
-    std::cerr << "tambrix-lists: folder " << folder.string() << " does not exist\n";
+    std::cerr << "tambrix-lists: folder " << files::shown_name(folder.string()) << " does not exist\n";
     return 2;
   }
   if (!std::filesystem::is_directory(folder, error)) {
-    std::cerr << "tambrix-lists: " << folder.string() << " is not a folder\n";
+    std::cerr << "tambrix-lists: " << files::shown_name(folder.string()) << " is not a folder\n";
     return 2;
   }
   const dos_listing::ListsWritten written = dos_listing::write_show_lists(folder);
   for (const dos_listing::LeftOut& l : written.left_out) {
-    std::cerr << "tambrix-lists: left out " << l.name << ": " << l.reason << "\n";
+    std::cerr << "tambrix-lists: left out " << files::shown_name(l.name) << ": " << l.reason << "\n";
   }
   if (!written.ok) {
-    std::cerr << "tambrix-lists: cannot write the lists in " << folder.string() << "\n";
+    std::cerr << "tambrix-lists: cannot write the lists in " << files::shown_name(folder.string()) << ": "
+              << written.error << "\n";
     return 1;
   }
-  std::cout << "tambrix-lists: wrote " << (folder / "GIF.TXT").string() << " ("
-            << counted(written.pictures, "picture", "pictures") << ") and " << (folder / "DIR.TXT").string() << " ("
-            << counted(written.songs, "song", "songs") << ")\n";
+  std::cout << "tambrix-lists: wrote " << files::shown_name((folder / "GIF.TXT").string()) << " ("
+            << counted(written.pictures, "picture", "pictures") << ") and "
+            << files::shown_name((folder / "DIR.TXT").string()) << " (" << counted(written.songs, "song", "songs")
+            << ")\n";
   if (written.pictures > 99) {
     std::cout << "tambrix-lists: the show shows the first 99 pictures of its list and no more\n";
   }

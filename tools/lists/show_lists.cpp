@@ -4,9 +4,10 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <system_error>
+
+#include "files/safe_file.h"
 
 namespace dos_listing {
 namespace {
@@ -18,11 +19,16 @@ std::string upper(std::string text) {
   return text;
 }
 
-bool write_text(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// Both lists or neither: each is made whole under a temporary name, and
+// only then are both renamed into place. Empty, else why not.
+std::string write_both(const fs::path& folder, const std::string& pictures, const std::string& songs) {
+  files::SafeFile picture_list, song_list;
+  std::string error;
+  if (!picture_list.create(folder / "GIF.TXT", error) || !song_list.create(folder / "DIR.TXT", error) ||
+      !picture_list.write(pictures, error) || !song_list.write(songs, error) || !picture_list.commit(error) ||
+      !song_list.commit(error))
+    return error;
+  return "";
 }
 
 }  // namespace
@@ -148,8 +154,8 @@ ListsWritten write_show_lists(const fs::path& folder) {
   const std::vector<Entry> songs =
       listable(files_with_extension(folder, "CMF", &written.left_out), true, written.left_out);
   const std::uintmax_t free_space = bytes_free(folder);
-  written.ok = write_text(folder / "GIF.TXT", listing(pictures, free_space)) &&
-               write_text(folder / "DIR.TXT", listing(songs, free_space));
+  written.error = write_both(folder, listing(pictures, free_space), listing(songs, free_space));
+  written.ok = written.error.empty();
   written.pictures = pictures.size();
   written.songs = songs.size();
   return written;

@@ -25,7 +25,8 @@ struct LeftOut {
 };
 
 struct ListsWritten {
-  bool ok = false;  // both lists were written
+  bool ok = false;    // both lists were written
+  std::string error;  // why not, when not
   std::size_t pictures = 0;
   std::size_t songs = 0;
   std::vector<LeftOut> left_out;
@@ -35,6 +36,9 @@ struct ListsWritten {
 // `folder`, leaving out every file the show could not open or play from its
 // list: links, hidden files, names that are not 8.3, a second name that
 // differs from one listed only in case, a song whose name holds "CMF".
+// Both lists are written whole and renamed into place together; a list
+// name held by a link, a FIFO, a device or a folder is refused and left as
+// it is, and so are both lists.
 ListsWritten write_show_lists(const std::filesystem::path& folder);
 
 }  // namespace dos_listing

@@ -1,5 +1,7 @@
 // tambrix-midi2cmf [options] IN.mid [OUT.CMF]: turns a Standard MIDI File
 // into a CMF song for the show and says in one line what it had to change.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,22 +9,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/bank/genmidi.h"
 #include "convert/midi/midi_to_cmf.h"
+#include "files/safe_file.h"
+#include "files/shown_name.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tambrix-midi2cmf [options] IN.mid [OUT.CMF]\n"
     "Turns a Standard MIDI File (format 0 or 1: .mid, .midi, .kar) into a CMF song for the show.\n"
-    "OUT.CMF defaults to IN's name with the extension .CMF, beside it.\n"
+    "OUT.CMF defaults to IN's name with the extension .CMF, beside it. OUT may be a new name or a\n"
+    "regular file, which it replaces; a folder, a device, a FIFO, a socket or a link at OUT is refused\n"
+    "(a link is never followed). IN is read only when it is a regular file of at most 16 MiB.\n"
     "  --title TEXT        the song's title (default: the first track's name, else the file name)\n"
     "  --composer TEXT     the composer (default: the file's copyright notice)\n"
     "  --max-seconds S     cut the song at the last bar line before S seconds\n"
@@ -46,8 +50,9 @@ constexpr const char* kUsage =
     "Examples:\n"
     "  tambrix-midi2cmf --fit song.mid SONG.CMF   convert, cut to fit the show where too long\n";
 
-// A MIDI file larger than this is not one.
-constexpr std::uintmax_t kMaxMidiBytes = 64u << 20;
+// The largest MIDI file read: a song the show can hold comes from a file
+// far smaller (the largest of Freedoom's is under 100 KiB).
+constexpr std::uintmax_t kMaxMidiBytes = 16u << 20;
 
 struct Options {
   convert::midi::ConvertOptions convert;
@@ -69,40 +74,45 @@ std::optional<double> seconds_of(const std::string& text) {
   return value;
 }
 
-// Writes under a temporary name in the same folder, then renames, so that a
-// failure leaves nothing half-written.
-bool write_whole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
+// The MIDI file's bytes; empty, with the cause, when it is no file to read
+// (a folder, a FIFO or a device, which could block or never end) or too
+// large to be a song.
+std::optional<std::vector<std::uint8_t>> read_midi(const std::filesystem::path& path, std::string& cause) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
+    cause = std::strerror(errno);
+    return std::nullopt;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  struct stat st {};
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (::fstat(fd, &st) != 0) {
+    cause = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    cause = "a folder, not a MIDI file";
+  } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    cause = "a FIFO, not a file; give the MIDI file itself";
+  } else if (!S_ISREG(st.st_mode)) {
+    cause = "a device, not a MIDI file";
+  } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxMidiBytes) {
+    cause = "too large for a MIDI song (" + std::to_string(st.st_size) + " bytes; at most 16 MiB are read)";
+  } else {
+    bytes.emplace(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        cause = "cannot read it: " + std::string(std::strerror(errno));
+        bytes.reset();
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (bytes) bytes->resize(done);
   }
-  const bool written = done == bytes.size() && ::fsync(fd) == 0;
-  const int saved = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    error = std::strerror(written ? errno : saved);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::permissions(temporary, std::filesystem::perms(0644), ec);
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    error = ec.message();
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  ::close(fd);
+  return bytes;
 }
 
 }  // namespace
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
   o.out = positional.size() == 2 ? std::filesystem::path(positional[1])
                                  : std::filesystem::path(o.in).replace_extension(".CMF");
 
-  const std::string name = o.in.string();
+  const std::string name = files::shown_name(o.in.string());
   auto fail = [&](const std::string& cause) {
     const convert::midi::ConvertResult failed{std::nullopt, cause};
     if (o.json) {
@@ -174,27 +184,27 @@ int main(int argc, char** argv) {
     return fail(bank.error + (o.bank ? "" : " (the bank that comes with the program: build it, or give --bank FILE)"));
   }
 
+  std::string cause;
+  const std::optional<std::vector<std::uint8_t>> midi = read_midi(o.in, cause);
+  if (!midi) return fail(cause);
   std::error_code ec;
-  if (std::filesystem::is_directory(o.in, ec)) return fail("a folder, not a MIDI file");
-  const std::uintmax_t size = std::filesystem::file_size(o.in, ec);
-  if (ec) return fail(ec.message());
-  if (size > kMaxMidiBytes) return fail("too large for a MIDI file (" + std::to_string(size) + " bytes)");
-  std::ifstream in(o.in, std::ios::binary);
-  if (!in) return fail("cannot open it");
-  const std::vector<std::uint8_t> midi{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return fail("cannot read it");
   if (std::filesystem::equivalent(o.in, o.out, ec)) return fail("the CMF file would overwrite the MIDI file");
+  // Refused before the work, and looked at again when the song is renamed
+  // into place.
+  if (const std::string refusal = files::refusal_to_replace(o.out); !refusal.empty()) return fail(refusal);
 
   const convert::midi::ConvertResult result =
-      convert::midi::convert_midi(midi, o.in.filename().string(), *bank.bank, o.convert);
+      convert::midi::convert_midi(*midi, o.in.filename().string(), *bank.bank, o.convert);
   if (!result.ok()) return fail(result.error);
 
-  std::string error;
-  if (!write_whole(o.out, result.song->cmf, error)) return fail("cannot write " + o.out.string() + ": " + error);
+  const std::vector<std::uint8_t>& cmf = result.song->cmf;
+  const std::string error =
+      files::write_file(o.out, std::string_view(reinterpret_cast<const char*>(cmf.data()), cmf.size()));
+  if (!error.empty()) return fail(error);
   if (o.json) {
     std::cout << convert::midi::report_json(name, result) << "\n";
   } else {
-    std::cout << convert::midi::report_line(name, result) << " -> " << o.out.string() << "\n";
+    std::cout << convert::midi::report_line(name, result) << " -> " << files::shown_name(o.out.string()) << "\n";
   }
   return 0;
 }

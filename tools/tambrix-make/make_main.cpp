@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
   const convert::show::MakeOptions& options = *parsed.options;
   const convert::show::MakeReport report = convert::show::make_show(options, std::cout, isatty(STDOUT_FILENO) != 0);
   std::cout << convert::show::summary_text(report, play_command(options.show));
-  // A show of no songs has nothing to play.
+  // A show of no songs has nothing to play. A file the show folder would not
+  // take is no fault of the inputs: status 4, as the show gives for a full disk.
+  if (report.output_failed) return 4;
   return report.made && report.songs.total() > 0 ? 0 : 1;
 }

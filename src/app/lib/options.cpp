@@ -205,7 +205,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       std::string v;
       if (!value(v)) return false;
       if (!parse_int(v, out) || out < lo || out > hi) {
-        error = a + ": bad value \"" + v + "\"";
+        error = a + ": bad value \"" + v + "\"; give a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi);
         return false;
       }
       return true;

@@ -37,7 +37,11 @@ class EventReader final : public Midifile_reader {
   void Mf_free(void* obj, std::size_t) override { std::free(obj); }
   int Mf_getc() override { return at_ < bytes_.size() ? bytes_[at_++] : EOF; }
   void Mf_error(char* message) override {
-    if (error_.empty()) error_ = std::string("damaged: ") + message;
+    // The reader's words name the fault but not its place: the byte it had
+    // just read when it stopped.
+    if (error_.empty())
+      error_ =
+          std::string("damaged: ") + message + " (at byte " + std::to_string(at_ > 0 ? at_ - 1 : 0) + " of the file)";
   }
   void Mf_header(int format, int tracks, int division) override {
     out_.format = format;

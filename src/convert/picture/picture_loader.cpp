@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vips/vips8>
 
 #include "convert/picture/picture_library.h"
@@ -44,6 +48,58 @@ std::string vips_reason() {
   if (end != std::string::npos) text.resize(end);
   return text;
 }
+
+// The kind of picture a loader reads, as the user calls it.
+std::string format_of(const std::string& loader) {
+  for (const auto& [prefix, name] : {std::pair{"VipsForeignLoadPng", "PNG"}, std::pair{"VipsForeignLoadJpeg", "JPEG"},
+                                     std::pair{"VipsForeignLoadWebp", "WebP"}, std::pair{"VipsForeignLoadTiff", "TIFF"},
+                                     std::pair{"VipsForeignLoadHeif", "HEIF"}, std::pair{"VipsForeignLoadGif", "GIF"},
+                                     std::pair{"VipsForeignLoadMagick", "BMP"}})
+    if (loader.rfind(prefix, 0) == 0) return name;
+  return "picture";
+}
+
+// The pictures being decoded at once hold at most this many pixels between
+// them, whatever the number of workers, so that the run's memory stays
+// bounded: a worker needs some 30 MiB beside its picture, and libvips up to
+// some 2.7 MiB a megapixel of a PNG it streams. A picture larger than the
+// budget is decoded alone.
+constexpr double pixels_at_once = 200e6;
+
+class PixelBudget {
+ public:
+  void take(double pixels) {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return in_use_ == 0 || in_use_ + pixels <= pixels_at_once; });
+    in_use_ += pixels;
+  }
+  void give_back(double pixels) {
+    {
+      std::lock_guard lock(mutex_);
+      in_use_ -= pixels;
+    }
+    freed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  double in_use_ = 0;
+};
+
+PixelBudget pixel_budget;
+
+// The budget held while a picture is decoded.
+class PixelsHeld {
+ public:
+  explicit PixelsHeld(double pixels) : pixels_(pixels) { pixel_budget.take(pixels_); }
+  ~PixelsHeld() { pixel_budget.give_back(pixels_); }
+  PixelsHeld(const PixelsHeld&) = delete;
+  PixelsHeld& operator=(const PixelsHeld&) = delete;
+
+ private:
+  double pixels_;
+};
 
 bool orientation_turns(const VImage& image) {
   if (image.get_typeof(VIPS_META_ORIENTATION) == 0) return false;
@@ -132,6 +188,17 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
   if (loader.empty()) throw PictureError("not a picture in a format I read");
   try {
     const VImage header = VImage::new_from_file(file.c_str(), VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+    // The header alone is read so far: a file of a few bytes can declare
+    // billions of pixels, which would take minutes and gigabytes.
+    const double pixels = static_cast<double>(header.width()) * header.height();
+    if (pixels > max_picture_pixels) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "%d x %d pixels (%.0f megapixels), more than the %.0f megapixels the maker takes", header.width(),
+                    header.height(), pixels / 1e6, max_picture_pixels / 1e6);
+      throw PictureError(text);
+    }
+    const PixelsHeld held(pixels);
     const bool turns = orientation_turns(header);
     const double width = turns ? header.height() : header.width();
     const double height = turns ? header.width() : header.height();
@@ -167,7 +234,9 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
   } catch (const vips::VError& error) {
     std::string reason = vips_reason();
     if (reason.empty()) reason = error.what();
-    throw PictureError(reason.empty() ? "cannot be read" : reason);
+    // The library's words are kept, after what they mean to the user.
+    throw PictureError("cannot read this " + format_of(loader) + ": it is cut off or damaged" +
+                       (reason.empty() ? "" : " (" + reason + ")"));
   }
 }
 

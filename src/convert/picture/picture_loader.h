@@ -14,6 +14,10 @@ class PictureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The most pixels a picture may have: more than any camera's or panorama's
+// (a 108-megapixel panorama is made).
+constexpr double max_picture_pixels = 150e6;
+
 // 8-bit sRGB pixels, three bytes a pixel, row by row.
 struct RgbImage {
   int width = 0, height = 0;
@@ -33,7 +37,8 @@ bool is_picture_file(const std::filesystem::path& file);
 // EXIF orientation says, converted from its colour profile to sRGB, set
 // on black where it is transparent, and resized in linear light with a
 // Lanczos filter to fit the box: `whole` gives at most box_width x
-// box_height, `fill` exactly that. Throws PictureError.
+// box_height, `fill` exactly that. Throws PictureError, also for a picture
+// of more than max_picture_pixels (read from its header before any pixel).
 RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_height, Fit fit);
 
 // The image in the middle of a black one of width x height (cut evenly

@@ -13,13 +13,16 @@
 #include "convert/picture/announcement_colours.h"
 #include "convert/picture/picture_library.h"
 #include "convert/picture/show_picture.h"
-#include "convert/show/atomic_file.h"
+#include "convert/show/content_hash.h"
 #include "convert/show/dos_names.h"
 #include "convert/show/manifest.h"
 #include "convert/show/progress.h"
 #include "convert/show/show_folder.h"
 #include "convert/show/song_maker.h"
 #include "convert/show/song_titles.h"
+#include "files/folder_lock.h"
+#include "files/safe_file.h"
+#include "files/shown_name.h"
 #include "lists/dos_listing.h"
 #include "lists/show_lists.h"
 
@@ -60,6 +63,9 @@ struct Job {
   SongTexts texts;      // a song's, from the titles file
   bool remade = false;  // made before from this input, which has changed since
   bool ok = false;
+  bool existed_before = false;  // a file stood at `made` before this run
+  bool by_hand = false;         // `made` was changed since it was made: kept
+  std::string write_error;      // the show folder would not take the file
   ManifestEntry entry;
   std::string line;  // the one line that reports it
 };
@@ -78,9 +84,9 @@ std::string shown_path(const fs::path& p) {
   const fs::path here = fs::current_path(error);
   if (!error) {
     const fs::path relative = p.lexically_relative(here);
-    if (!relative.empty() && *relative.begin() != "..") return relative.string();
+    if (!relative.empty() && *relative.begin() != "..") return files::shown_name(relative.string());
   }
-  return p.string();
+  return files::shown_name(p.string());
 }
 
 std::string quoted_texts(const ManifestEntry& e) {
@@ -94,6 +100,9 @@ std::string made_line(const Job& job, bool kept) {
   const ManifestEntry& e = job.entry;
   std::string line = (kept ? "kept " : "made ") + e.made;
   if (!job.input.path.empty()) line += " from " + shown_path(job.input.path);
+  if (job.by_hand)
+    return line +
+           ": it was changed after tambrix-make made it, so it is not made again (remove it to have it made anew)";
   if (job.role == Role::song) {
     line += ": " + Progress::clock_text(e.seconds) + quoted_texts(e);
     if (!e.note.empty()) line += "; " + e.note;
@@ -103,12 +112,13 @@ std::string made_line(const Job& job, bool kept) {
   return line + (kept ? ", unchanged" : "");
 }
 
-void fill_entry(Job& job, std::uintmax_t made_size) {
+void fill_entry(Job& job, std::uintmax_t made_size, std::string made_hash) {
   job.entry.role = role_name(job.role);
   job.entry.made = job.made;
   job.entry.source = job.input.path.string();
   job.entry.settings = job.settings;
   job.entry.made_size = made_size;
+  job.entry.made_hash = std::move(made_hash);
   if (job.stamp) {
     job.entry.source_size = job.stamp->size;
     job.entry.source_time = job.stamp->time;
@@ -143,9 +153,15 @@ void run_job(Job& job, const fs::path& show, picture::Fit fit) {
       bytes = gif87a::encode(gif);
       if (bytes.empty()) throw std::runtime_error("the GIF writer refused the picture");
     }
-    const std::string failure = write_file_atomically(show / job.made, bytes);
-    if (!failure.empty()) throw std::runtime_error(failure);
-    fill_entry(job, bytes.size());
+    const std::string_view made(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Not the input's fault: the run stops on it.
+    job.write_error = files::write_file(show / job.made, made);
+    if (!job.write_error.empty()) {
+      job.ok = false;
+      job.line = job.write_error;
+      return;
+    }
+    fill_entry(job, bytes.size(), content_hash(made));
     job.ok = true;
     job.line = made_line(job, false);
   } catch (const std::exception& error) {
@@ -158,8 +174,20 @@ bool up_to_date(const ManifestEntry& e, const Job& job, const fs::path& show) {
   if (!job.stamp || e.made != job.made || e.settings != job.settings || e.source_size != job.stamp->size ||
       e.source_time != job.stamp->time)
     return false;
+  // Still what the maker wrote; a manifest of before the hashes has only
+  // the size to go by.
+  if (!e.made_hash.empty()) return file_hash(show / e.made) == e.made_hash;
   std::error_code error;
-  return fs::is_regular_file(show / e.made, error) && fs::file_size(show / e.made, error) == e.made_size && !error;
+  return fs::is_regular_file(fs::symlink_status(show / e.made, error)) &&
+         fs::file_size(show / e.made, error) == e.made_size && !error;
+}
+
+// A made file changed since (its hash no longer the one recorded) is the
+// user's now: it is kept as it stands, never made over.
+bool changed_by_hand(const ManifestEntry& e, const std::string& made, const fs::path& show) {
+  if (e.made_hash.empty() || e.made != made) return false;
+  const std::optional<std::string> hash = file_hash(show / made);
+  return hash && *hash != e.made_hash;
 }
 
 std::vector<std::string> read_lines(const fs::path& file) {
@@ -217,12 +245,17 @@ void run_jobs(std::vector<Job>& jobs, const MakeOptions& options, const fs::path
   unsigned workers = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   workers = static_cast<unsigned>(std::min<std::size_t>(workers, todo.size()));
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
   const auto work = [&] {
-    for (std::size_t i; (i = next++) < todo.size();) {
+    for (std::size_t i; !stop && (i = next++) < todo.size();) {
       Job& job = *todo[i];
-      const std::string name = job.input.path.filename().string();
+      const std::string name = files::shown_name(job.input.path.filename().string());
       progress.begun(name);
       run_job(job, show, options.fit);
+      if (!job.write_error.empty()) {
+        stop = true;  // a full disk stays full: no other file is begun
+        continue;
+      }
       progress.done(job.line, name);
     }
     vips_thread_shutdown();
@@ -279,7 +312,60 @@ std::optional<Job> title_job(const MakeOptions& options, const std::vector<Job>&
   title.stamp = stamp_of(title.input.path);
   const ManifestEntry* e = previous.find(role_name(Role::title), title.input.path.string());
   if (e != nullptr && up_to_date(*e, title, show)) title.unchanged = e;
+  if (e != nullptr && title.unchanged == nullptr && changed_by_hand(*e, title.made, show)) {
+    title.unchanged = e;
+    title.by_hand = true;
+  }
   return title;
+}
+
+const Job* first_write_failure(const std::vector<Job>& jobs) {
+  for (const Job& job : jobs)
+    if (!job.write_error.empty()) return &job;
+  return nullptr;
+}
+
+// A file the show folder would not take stops the run, and the folder is
+// put back as it was: the files this run wrote under new names go, the
+// manifest is the one of before (or none), and a folder made by this run
+// goes again once empty.
+void roll_back(MakeReport& report, const std::string& failure, const fs::path& show, const std::vector<Job>& jobs,
+               const Manifest& previous, bool folder_made) {
+  // A file made again under its old name stays, new: the manifest put back
+  // records it as it now is, so that it is not taken for one changed by hand.
+  Manifest restored = previous;
+  bool remade = false;
+  for (const Job& job : jobs) {
+    if (!job.ok || job.unchanged != nullptr) continue;
+    if (!job.existed_before) {
+      ::unlink((show / job.made).c_str());
+    } else {
+      restored.set_made(job.made, job.entry.made_size, job.entry.made_hash);
+      remade = true;
+    }
+  }
+  std::error_code error;
+  if (previous.present()) {
+    (void)files::write_file(show / Manifest::file_name, remade ? restored.text() : previous.read_text());
+  } else {
+    fs::remove(show / Manifest::file_name, error);
+  }
+  if (folder_made) fs::remove(show, error);
+  report.made = false;
+  report.output_failed = true;
+  report.failure = failure + "; the show folder is left as it was before this run";
+}
+
+// The lists and the manifest, all three written whole before any of them
+// takes its name. Empty, else why not.
+std::string write_lists(const fs::path& show, const std::vector<std::pair<const char*, std::string>>& texts) {
+  std::vector<files::SafeFile> staged(texts.size());
+  std::string error;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (!staged[i].create(show / texts[i].first, error) || !staged[i].write(texts[i].second, error)) return error;
+  for (files::SafeFile& f : staged)
+    if (!f.commit(error)) return error;
+  return "";
 }
 
 }  // namespace
@@ -288,7 +374,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   MakeReport report;
   picture::start_picture_library();
   const fs::path show = fs::absolute(options.show).lexically_normal();
-  const Manifest previous = Manifest::read(show);
+  Manifest previous = Manifest::read(show);
   report.failure = unusable_show_folder(show, options.sources, previous.present());
   if (!report.failure.empty()) return report;
 
@@ -306,11 +392,18 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     return report;
   }
   std::error_code error;
-  fs::create_directories(show, error);
+  const bool folder_made = fs::create_directories(show, error);
   if (error) {
-    report.failure = "cannot make the folder " + show.string() + ": " + error.message();
+    report.failure = "cannot make the folder " + files::shown_name(show.string()) + ": " + error.message();
     return report;
   }
+  // One maker at a time in a show folder; what it found there is read
+  // again under the lock, as another may have changed it meanwhile.
+  files::FolderLock lock;
+  if (!lock.take(show, report.failure)) return report;
+  previous = Manifest::read(show);
+  report.failure = unusable_show_folder(show, options.sources, previous.present());
+  if (!report.failure.empty()) return report;
   while (inputs.pictures.size() > picture_limit) {
     report.skipped.push_back({inputs.pictures.back().path, "the show holds at most 99 pictures"});
     inputs.pictures.pop_back();
@@ -355,7 +448,11 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
       const std::size_t dot = e->made.rfind('.');
       DosNamer& names = job.role == Role::song ? song_names : picture_names;
       const std::string base = e->made.substr(0, dot);
-      if (!names.taken(base) && usable_base_name(base)) {
+      // A name of its own kind only: a manifest edited by hand cannot have
+      // a picture written over the folder's NOTES.TXT.
+      const bool own_kind =
+          dot != std::string::npos && e->made.substr(dot) == (job.role == Role::song ? ".CMF" : ".GIF");
+      if (own_kind && !names.taken(base) && usable_base_name(base)) {
         names.reserve(base);
         job.made = e->made;
       }
@@ -367,28 +464,42 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     if (job.role == Role::song && job.made.empty()) job.made = song_names.name_for(job.input.path, "SONG") + ".CMF";
     const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string());
     if (e != nullptr && up_to_date(*e, job, show)) job.unchanged = e;
+    if (e != nullptr && job.unchanged == nullptr && changed_by_hand(*e, job.made, show)) {
+      job.unchanged = e;
+      job.by_hand = true;
+    }
     std::error_code missing;
     job.remade = e != nullptr && job.unchanged == nullptr && fs::is_regular_file(show / e->made, missing);
+    job.existed_before = fs::exists(fs::symlink_status(show / job.made, error));
   }
 
   // Marks every name this run may write as the maker's before it writes
   // any, so that a run cut short is taken up again by the next one.
-  if (const std::string failure = write_file_atomically(show / Manifest::file_name, claim(previous, jobs).text());
+  if (const std::string failure = files::write_file(show / Manifest::file_name, claim(previous, jobs).text());
       !failure.empty()) {
-    report.failure = failure;
+    roll_back(report, failure, show, jobs, previous, folder_made);
     return report;
   }
   run_jobs(jobs, options, show, out, terminal);
+  if (const Job* failed = first_write_failure(jobs)) {
+    roll_back(report, failed->write_error, show, jobs, previous, folder_made);
+    return report;
+  }
   if (std::optional<Job> title = title_job(options, jobs, previous, show, report)) {
     if (title->unchanged != nullptr) {
       title->entry = *title->unchanged;
       title->ok = true;
       title->line = made_line(*title, true);
     } else {
+      title->existed_before = fs::exists(fs::symlink_status(show / title->made, error));
       run_job(*title, show, options.fit);
     }
-    out << title->line << '\n';
     jobs.push_back(std::move(*title));
+    if (const Job* failed = first_write_failure(jobs)) {
+      roll_back(report, failed->write_error, show, jobs, previous, folder_made);
+      return report;
+    }
+    out << jobs.back().line << '\n';
   }
 
   std::vector<std::string> pictures, songs;
@@ -399,6 +510,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
       continue;
     }
     manifest.add(job.entry);
+    if (job.by_hand) report.notes.push_back(job.line);
     MadeCount& count = job.role == Role::song ? report.songs : report.pictures;
     if (job.role == Role::title) {
       report.title_made = true;
@@ -410,12 +522,18 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     (job.role == Role::song ? songs : pictures).push_back(job.made);
     if (job.role == Role::song) report.seconds += job.entry.seconds;
     if (job.role == Role::song && job.entry.note.starts_with(cut_note_start))
-      report.notes.push_back(job.made + " (from " + job.input.path.filename().string() + ") is " +
+      report.notes.push_back(job.made + " (from " + files::shown_name(job.input.path.filename().string()) + ") is " +
                              job.entry.note.substr(0, job.entry.note.find("; ")));
   }
   if (pictures.empty() && !songs.empty()) {
     Job backdrop = job_for(Role::backdrop, {}, picture_names.name_for("BACKDROP", "BACKDROP") + ".GIF", maker_version);
+    backdrop.existed_before = fs::exists(fs::symlink_status(show / backdrop.made, error));
     run_job(backdrop, show, options.fit);
+    if (!backdrop.write_error.empty()) {
+      jobs.push_back(std::move(backdrop));
+      roll_back(report, jobs.back().write_error, show, jobs, previous, folder_made);
+      return report;
+    }
     if (backdrop.ok) {
       manifest.add(backdrop.entry);
       pictures.push_back(backdrop.made);
@@ -423,23 +541,26 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     }
   }
 
-  std::set<std::string> keep;
-  for (const auto& [key, e] : manifest.entries()) keep.insert(e.made);
-  remove_stale_files(show, previous, keep);
-
   std::vector<dos_listing::Entry> picture_entries, song_entries;
   for (const std::string& p : pictures) picture_entries.push_back(list_entry(show, p));
   for (const std::string& s : songs) song_entries.push_back(list_entry(show, s));
   const std::uintmax_t free_space = dos_listing::bytes_free(show);
-  for (const auto& [name, text] : {std::pair{"GIF.TXT", dos_listing::listing(picture_entries, free_space)},
-                                   std::pair{"DIR.TXT", dos_listing::listing(song_entries, free_space)},
-                                   std::pair{Manifest::file_name, manifest.text()}}) {
-    const std::string failure = write_file_atomically(show / name, text);
-    if (!failure.empty()) {
-      report.failure = failure;
-      return report;
-    }
+  if (const std::string failure = write_lists(show, {{"GIF.TXT", dos_listing::listing(picture_entries, free_space)},
+                                                     {"DIR.TXT", dos_listing::listing(song_entries, free_space)},
+                                                     {Manifest::file_name, manifest.text()}});
+      !failure.empty()) {
+    roll_back(report, failure, show, jobs, previous, folder_made);
+    return report;
   }
+
+  // Only once the new lists stand: what earlier runs made and this one no
+  // longer does goes, while it is still exactly what was made.
+  std::set<std::string> keep;
+  for (const auto& [key, e] : manifest.entries()) keep.insert(e.made);
+  const StaleFiles stale = remove_stale_files(show, previous, keep);
+  for (const std::string& line : stale.lines) out << line << '\n';
+  report.removed = stale.removed;
+  report.notes.insert(report.notes.end(), stale.kept.begin(), stale.kept.end());
 
   if (pictures.empty() && songs.empty()) {
     report.failure = "none of the pictures and songs could be made";

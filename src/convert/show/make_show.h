@@ -39,8 +39,10 @@ struct MakeReport {
   std::filesystem::path title_source;
   bool backdrop = false;  // songs without any picture got a plain one
   std::vector<Skipped> skipped;
-  std::vector<std::string> notes;  // what the user should know of the whole
-  double seconds = 0.0;            // the songs' playing time in all
+  std::vector<std::string> removed;  // made by an earlier run, no longer made, removed
+  bool output_failed = false;        // the show folder would not take a file (a full disk)
+  std::vector<std::string> notes;    // what the user should know of the whole
+  double seconds = 0.0;              // the songs' playing time in all
 };
 
 // Makes (or brings up to date) the show folder options.show from the

@@ -2,14 +2,17 @@
 
 #include <charconv>
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "files/read_file.h"
 
 namespace convert::show {
 namespace {
 
-constexpr const char* first_line = "tambrix-make manifest 1";
+// Version 2 adds the made file's hash; version 1 is still read.
+constexpr const char* first_line = "tambrix-make manifest 2";
+constexpr const char* first_line_1 = "tambrix-make manifest 1";
 
 // Tabs and line ends inside a field would break the line into more fields.
 std::string escaped(const std::string& s) {
@@ -75,13 +78,19 @@ std::string key_of(const std::string& role, const std::string& source) { return 
 
 Manifest Manifest::read(const std::filesystem::path& show) {
   Manifest manifest;
-  std::ifstream in(show / file_name, std::ios::binary);
+  // A FIFO in its place is not waited on, a link not followed.
+  std::string cause;
+  const std::optional<std::string> whole = files::read_regular_file(show / file_name, 64u << 20, cause, false);
+  if (!whole) return manifest;
+  std::istringstream in(*whole);
   std::string line;
-  if (!in || !std::getline(in, line) || line != first_line) return manifest;
+  if (!std::getline(in, line) || (line != first_line && line != first_line_1)) return manifest;
+  const std::size_t fields = line == first_line ? 12 : 11;
   manifest.present_ = true;
+  manifest.read_text_ = *whole;
   while (std::getline(in, line)) {
     const std::vector<std::string> f = fields_of(line);
-    if (f.size() != 11) continue;
+    if (f.size() != fields) continue;
     ManifestEntry e;
     e.role = f[0];
     e.made = f[1];
@@ -93,6 +102,7 @@ Manifest Manifest::read(const std::filesystem::path& show) {
     e.title = f[8];
     e.composer = f[9];
     e.note = f[10];
+    if (fields == 12) e.made_hash = f[11];
     manifest.add(e);
   }
   return manifest;
@@ -114,7 +124,8 @@ std::string Manifest::text() const {
                                   seconds.str(),
                                   e.title,
                                   e.composer,
-                                  e.note};
+                                  e.note,
+                                  e.made_hash};
     bool first = true;
     for (const std::string& field : fields) {
       if (!first) out << '\t';
@@ -132,6 +143,14 @@ const ManifestEntry* Manifest::find(const std::string& role, const std::string& 
 }
 
 void Manifest::add(const ManifestEntry& entry) { entries_.emplace(key_of(entry.role, entry.source), entry); }
+
+void Manifest::set_made(const std::string& made, std::uintmax_t size, const std::string& hash) {
+  for (auto& [key, e] : entries_) {
+    if (e.made != made) continue;
+    e.made_size = size;
+    e.made_hash = hash;
+  }
+}
 
 std::optional<SourceStamp> stamp_of(const std::filesystem::path& file) {
   std::error_code error;

@@ -19,7 +19,8 @@ struct ManifestEntry {
   std::int64_t source_time = 0;  // modification time, nanoseconds
   std::string settings;          // what else shaped the made file (e.g. "fill")
   std::uintmax_t made_size = 0;
-  double seconds = 0.0;  // songs
+  std::string made_hash;  // SHA-256 of the made file; empty in older manifests
+  double seconds = 0.0;   // songs
   std::string title, composer, note;
 };
 
@@ -31,16 +32,22 @@ class Manifest {
   // The manifest of a show folder; empty when there is none or it cannot
   // be read (everything is then made anew).
   static Manifest read(const std::filesystem::path& show);
+  // Its text as it stood when read, to put back when a run cannot finish.
+  const std::string& read_text() const { return read_text_; }
   std::string text() const;
 
   const ManifestEntry* find(const std::string& role, const std::string& source) const;
   void add(const ManifestEntry& entry);
+  // Records what now stands at `made` (its size and hash) in every entry
+  // that names it.
+  void set_made(const std::string& made, std::uintmax_t size, const std::string& hash);
   const std::multimap<std::string, ManifestEntry>& entries() const { return entries_; }
   bool present() const { return present_; }
 
  private:
   std::multimap<std::string, ManifestEntry> entries_;  // by role + source
   bool present_ = false;
+  std::string read_text_;
 };
 
 // The input's size and modification time as the manifest records them.

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <system_error>
 
-#include "convert/show/atomic_file.h"
+#include "convert/show/content_hash.h"
 #include "convert/show/dos_names.h"
+#include "files/safe_file.h"
+#include "files/shown_name.h"
 
 namespace convert::show {
 namespace {
@@ -49,14 +51,32 @@ std::vector<std::string> foreign_files(const fs::path& show, const std::set<std:
   return names;
 }
 
-void remove_stale_files(const fs::path& show, const Manifest& previous, const std::set<std::string>& keep) {
+StaleFiles remove_stale_files(const fs::path& show, const Manifest& previous, const std::set<std::string>& keep) {
+  StaleFiles stale;
   std::error_code error;
+  std::set<std::string> seen;
   for (const auto& [key, e] : previous.entries()) {
-    if (keep.count(e.made) != 0 || !plain_name(e.made)) continue;
-    if (fs::is_regular_file(show / e.made, error)) fs::remove(show / e.made, error);
+    if (keep.count(e.made) != 0 || !plain_name(e.made) || !seen.insert(e.made).second) continue;
+    const fs::path file = show / e.made;
+    if (!fs::is_regular_file(fs::symlink_status(file, error))) continue;
+    const std::string name = files::shown_name(e.made);
+    const std::string from = e.source.empty() ? "" : " (made from " + files::shown_name(e.source) + ")";
+    if (e.made_hash.empty()) {
+      stale.kept.push_back("kept " + name + from +
+                           ": the manifest does not say what was made there (a run cut short, or an older "
+                           "tambrix-make), so it is not removed; remove it by hand if it is not wanted");
+    } else if (fs::file_size(file, error) != e.made_size || file_hash(file) != e.made_hash) {
+      stale.kept.push_back("kept " + name + from +
+                           ": it was changed after tambrix-make made it, so it is not removed; it is in no list");
+    } else if (fs::remove(file, error)) {
+      stale.removed.push_back(e.made);
+      stale.lines.push_back("removed " + name + from + ": no longer made from the inputs");
+    }
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(show, error))
-    if (is_temporary_name(entry.path()) && entry.is_regular_file(error)) fs::remove(entry.path(), error);
+    if (files::is_temporary_name(entry.path().filename().string()) && entry.is_regular_file(error))
+      fs::remove(entry.path(), error);
+  return stale;
 }
 
 }  // namespace convert::show

@@ -3,6 +3,7 @@
 
 #include "convert/show/make_show.h"
 #include "convert/show/progress.h"
+#include "files/shown_name.h"
 
 namespace convert::show {
 namespace {
@@ -31,8 +32,15 @@ std::string summary_text(const MakeReport& report, const std::string& play_comma
   if (report.made) {
     out << "Made " << counted(report.pictures.total(), "picture", "pictures") << made_and_kept(report.pictures)
         << " and " << counted(report.songs.total(), "song", "songs") << made_and_kept(report.songs);
-    out << (report.title_made ? ", and the title picture from " + report.title_source.filename().string()
-                              : ", and no title picture");
+    out << (report.title_made
+                ? ", and the title picture from " + files::shown_name(report.title_source.filename().string())
+                : ", and no title picture");
+    out << ".\n";
+  }
+  if (!report.removed.empty()) {
+    out << "Removed " << counted(static_cast<int>(report.removed.size()), "file", "files")
+        << " that the inputs no longer make:";
+    for (const std::string& name : report.removed) out << " " << files::shown_name(name);
     out << ".\n";
   }
   std::set<std::pair<std::string, std::string>> seen;
@@ -40,7 +48,7 @@ std::string summary_text(const MakeReport& report, const std::string& play_comma
   int count = 0;
   for (const Skipped& s : report.skipped) {
     if (!seen.insert({s.path.string(), s.reason}).second) continue;
-    skipped << "  " << s.path.string() << ": " << s.reason << "\n";
+    skipped << "  " << files::shown_name(s.path.string()) << ": " << s.reason << "\n";
     ++count;
   }
   if (count > 0) out << "Skipped " << counted(count, "file", "files") << ":\n" << skipped.str();

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include "files/safe_file.h"
 #include "host/export/audio_encoder.h"
 #include "host/export/chapters.h"
 #include "host/export/export_format.h"
 #include "host/export/export_session.h"
 #include "host/export/muxer.h"
-#include "host/export/staged_file.h"
 #include "host/export/title_key.h"
 #include "host/export/video_encoder.h"
 #include "host/idle_end.h"
@@ -25,6 +25,15 @@ std::string megabytes(std::uintmax_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
   return text;
+}
+
+// Where the video of a show that failed goes when FILE is already there:
+// "show.mp4" -> "show-failed.mp4".
+std::filesystem::path failed_name(const std::filesystem::path& file) {
+  std::filesystem::path name = file.stem();
+  name += "-failed";
+  name += file.extension();
+  return file.parent_path() / name;
 }
 
 class ExportHost : public Host {
@@ -87,15 +96,26 @@ class ExportHost : public Host {
     } else if (audio_.failed()) {
       error = audio_.error();
     }
-    if (!error.empty() || !muxer_.finish(error) || !file_.commit(error)) {
+    // A show that failed never takes the place of a video already there:
+    // its clip goes beside it.
+    const bool failed = status == machine::ExitStatus::fatal && !StopSignals::raised();
+    const std::filesystem::path written =
+        failed && std::filesystem::exists(std::filesystem::symlink_status(options_.file)) ? failed_name(options_.file)
+                                                                                          : options_.file;
+    if (!error.empty() || !muxer_.finish(error) || !file_.commit_as(written.filename().string(), error)) {
       file_.abandon();
-      std::fprintf(stderr, "tambrix: export failed: %s; %s was not written\n", error.c_str(), options_.file.c_str());
+      std::fprintf(stderr, "tambrix: export failed: %s; %s was not written\n", error.c_str(), written.c_str());
       return machine::with_output_failure(status);
     }
     if (StopSignals::raised()) {
       std::fprintf(stderr, "tambrix: stopped by a signal; %s holds the show's first %s\n", options_.file.c_str(),
                    clock_text(seconds).c_str());
-    } else if (status == machine::ExitStatus::fatal) {
+    } else if (failed && written != options_.file) {
+      std::fprintf(stderr,
+                   "tambrix: the show ended on a failure after %s; %s is kept as it was, and %s shows the show as far "
+                   "as it went\n",
+                   clock_text(seconds).c_str(), options_.file.c_str(), written.c_str());
+    } else if (failed) {
       std::fprintf(stderr, "tambrix: the show ended on a failure after %s; %s shows it as far as it went\n",
                    clock_text(seconds).c_str(), options_.file.c_str());
     } else {
@@ -116,7 +136,7 @@ class ExportHost : public Host {
   }
 
   ExportOptions options_;
-  StagedFile file_;
+  files::SafeFile file_;
   Muxer muxer_;
   VideoEncoder video_;
   AudioEncoder audio_;

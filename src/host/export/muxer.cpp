@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/export/staged_file.h"
+#include "files/safe_file.h"
 
 namespace host {
 
@@ -61,7 +61,7 @@ std::int64_t Muxer::seek(void* self, std::int64_t offset, int whence) {
   return at < 0 ? AVERROR(errno) : at;
 }
 
-bool Muxer::open(const std::string& muxer, StagedFile& file, std::string& error) {
+bool Muxer::open(const std::string& muxer, files::SafeFile& file, std::string& error) {
   file_ = &file;
   const AVOutputFormat* format = av_guess_format(muxer.c_str(), nullptr, nullptr);
   if (format == nullptr || avformat_alloc_output_context2(&format_, format, nullptr, nullptr) < 0) {

@@ -7,9 +7,11 @@
 #include "host/export/av_handles.h"
 #include "host/export/chapters.h"
 
-namespace host {
+namespace files {
+class SafeFile;
+}
 
-class StagedFile;
+namespace host {
 
 // The container being written: libavformat's muxer over a staged file's
 // descriptor (no URL is ever parsed from the user's name), one stream for
@@ -22,7 +24,7 @@ class Muxer {
   Muxer& operator=(const Muxer&) = delete;
 
   // False, with the reason, when the muxer is not there or cannot be made.
-  bool open(const std::string& muxer, StagedFile& file, std::string& error);
+  bool open(const std::string& muxer, files::SafeFile& file, std::string& error);
   // Whether the container wants the encoders' headers apart from the packets.
   bool wants_global_header() const;
   // A stream for an opened encoder; its index.
@@ -51,7 +53,7 @@ class Muxer {
 
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;
-  StagedFile* file_ = nullptr;
+  files::SafeFile* file_ = nullptr;
   int io_errno_ = 0;  // the system's reason for the first failed write
   mutable std::mutex mutex_;
   std::string error_;

@@ -236,6 +236,11 @@ bool has_display() {
   return false;
 }
 
+bool is_set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 bool is_screenless(const char* driver) {
   if (driver == nullptr) return true;
   return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
@@ -265,6 +270,11 @@ std::unique_ptr<Host> make_sdl_host(const HostOptions& options, std::string& why
   }
   // Ctrl+C and SIGTERM are the host's to handle, as a stop of the machine.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and the
+  // Wayland library, tried after X11, would only print its own line about
+  // it: the drivers tried are then SDL's others, in its order.
+  if (!is_set("XDG_RUNTIME_DIR") && !is_set("SDL_VIDEODRIVER"))
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy", SDL_HINT_OVERRIDE);
   const bool started = [] {
     SystemAllocations system;
     return SDL_Init(SDL_INIT_VIDEO) == 0;

@@ -1,5 +1,7 @@
 #include "machine/pc/memory.h"
 
+#include <algorithm>
+
 namespace machine {
 
 Memory::Memory() = default;
@@ -15,11 +17,23 @@ void Memory::write16(FarAddress a, std::uint16_t v) {
   write8(a.plus(1), static_cast<std::uint8_t>(v >> 8));
 }
 
+// A block that stays below the top is one copy; one that wraps is copied a
+// byte at a time, as the addresses go.
 void Memory::read_block(std::uint32_t linear, std::span<std::uint8_t> out) const {
+  const std::uint32_t start = linear % kSize;
+  if (out.size() <= kSize - start) {
+    std::copy_n(bytes_.begin() + start, out.size(), out.begin());
+    return;
+  }
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = read_linear(static_cast<std::uint32_t>(linear + i));
 }
 
 void Memory::write_block(std::uint32_t linear, std::span<const std::uint8_t> in) {
+  const std::uint32_t start = linear % kSize;
+  if (in.size() <= kSize - start) {
+    std::copy_n(in.begin(), in.size(), bytes_.begin() + start);
+    return;
+  }
   for (std::size_t i = 0; i < in.size(); ++i) write_linear(static_cast<std::uint32_t>(linear + i), in[i]);
 }
 
@@ -39,6 +53,11 @@ std::pair<std::string, bool> Memory::read_zstring(FarAddress a, std::size_t max_
 }
 
 void Memory::fill(std::uint32_t linear, std::size_t count, std::uint8_t v) {
+  const std::uint32_t start = linear % kSize;
+  if (count <= kSize - start) {
+    std::fill_n(bytes_.begin() + start, count, v);
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) write_linear(static_cast<std::uint32_t>(linear + i), v);
 }
 
