@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace convert::picture {
@@ -38,6 +39,25 @@ int level_nearest(float v) {
   return level;
 }
 
+// Where the picture is smooth (no component differs from a neighbour's by
+// more than this), only dithering among the DAC's levels shows what lies
+// between them; elsewhere the picture's own detail hides the steps, and
+// libimagequant's dithering, which keeps off edges, does better.
+constexpr int smooth_step = 1;
+
+bool smooth_at(const RgbImage& image, std::size_t x, std::size_t y) {
+  const std::size_t width = static_cast<std::size_t>(image.width), height = static_cast<std::size_t>(image.height);
+  const std::uint8_t* p = &image.rgb[(y * width + x) * 3];
+  const auto near = [&](std::size_t nx, std::size_t ny) {
+    const std::uint8_t* q = &image.rgb[(ny * width + nx) * 3];
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(p[k] - q[k]) > smooth_step) return false;
+    return true;
+  };
+  return (x == 0 || near(x - 1, y)) && (x + 1 == width || near(x + 1, y)) && (y == 0 || near(x, y - 1)) &&
+         (y + 1 == height || near(x, y + 1));
+}
+
 }  // namespace
 
 void dither_to_dac_levels(RgbImage& image) {
@@ -45,11 +65,13 @@ void dither_to_dac_levels(RgbImage& image) {
   // The error carried to this row and to the next, per component, with a
   // spare column at each end.
   std::vector<float> here((width + 2) * 3, 0.0f), next((width + 2) * 3, 0.0f);
+  const RgbImage original = image;
   for (std::size_t y = 0; y < height; ++y) {
     const bool forward = y % 2 == 0;
     std::fill(next.begin(), next.end(), 0.0f);
     for (std::size_t i = 0; i < width; ++i) {
       const std::size_t x = forward ? i : width - 1 - i;
+      if (!smooth_at(original, x, y)) continue;
       for (std::size_t k = 0; k < 3; ++k) {
         std::uint8_t& byte = image.rgb[(y * width + x) * 3 + k];
         const std::size_t at = (x + 1) * 3 + k;
