@@ -8,6 +8,7 @@
 #include <memory>
 #include <vips/vips8>
 
+#include "convert/picture/enlarge.h"
 #include "convert/picture/picture_library.h"
 
 namespace convert::picture {
@@ -108,6 +109,17 @@ VImage to_size(VImage image, int width, int height) {
   return image;
 }
 
+FloatImage to_float_image(const VImage& image) {
+  FloatImage out;
+  out.width = image.width();
+  out.height = image.height();
+  std::size_t size = 0;
+  std::unique_ptr<void, decltype(&g_free)> memory(image.cast(VIPS_FORMAT_FLOAT).write_to_memory(&size), &g_free);
+  const auto* floats = static_cast<const float*>(memory.get());
+  out.pixels.assign(floats, floats + size / sizeof(float));
+  return out;
+}
+
 }  // namespace
 
 RgbImage centred_on_black(const RgbImage& image, int width, int height) {
@@ -136,7 +148,7 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
     const double width = turns ? header.height() : header.width();
     const double height = turns ? header.width() : header.height();
     const double sx = box_width / width, sy = box_height / height;
-    const double scale = fit == Fit::whole ? std::min(sx, sy) : std::max(sx, sy);
+    const double scale = std::min(fit == Fit::whole ? std::min(sx, sy) : std::max(sx, sy), max_enlargement);
 
     VImage image = open_reduced(file, loader, scale).autorot();
     image = to_linear(image);
@@ -144,10 +156,20 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
         std::clamp(static_cast<int>(std::lround(width * scale)), 1, fit == Fit::whole ? box_width : 1 << 20);
     const int out_h =
         std::clamp(static_cast<int>(std::lround(height * scale)), 1, fit == Fit::whole ? box_height : 1 << 20);
-    image = image.resize(static_cast<double>(out_w) / image.width(),
-                         VImage::option()
-                             ->set("vscale", static_cast<double>(out_h) / image.height())
-                             ->set("kernel", VIPS_KERNEL_LANCZOS3));
+    FloatImage enlarged;  // holds the pixels of an enlarged image until they are written out
+    if (out_w > image.width() || out_h > image.height()) {
+      // libvips enlarges with a bicubic filter whose pixel centres sit half
+      // a pixel off those of its Lanczos shrink: enlarged here instead.
+      enlarged = enlarge_lanczos3(to_float_image(image), out_w, out_h);
+      image = VImage::new_from_memory(enlarged.pixels.data(), enlarged.pixels.size() * sizeof(float), enlarged.width,
+                                      enlarged.height, 3, VIPS_FORMAT_FLOAT)
+                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB));
+    } else {
+      image = image.resize(static_cast<double>(out_w) / image.width(),
+                           VImage::option()
+                               ->set("vscale", static_cast<double>(out_h) / image.height())
+                               ->set("kernel", VIPS_KERNEL_LANCZOS3));
+    }
     image = image.colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_UCHAR);
     if (fit == Fit::fill)
       image = to_size(image, box_width, box_height);

@@ -29,11 +29,17 @@ enum class Fit {
 // its bytes, not its name).
 bool is_picture_file(const std::filesystem::path& file);
 
+// A picture is enlarged at most this many times: a tiny one enlarged
+// further is mush, and shows at four times its size, centred.
+inline constexpr double max_enlargement = 4.0;
+
 // Reads a picture in any common format (its first frame), turned as its
 // EXIF orientation says, converted from its colour profile to sRGB, set
 // on black where it is transparent, and resized in linear light with a
-// Lanczos filter to fit the box: `whole` gives at most box_width x
-// box_height, `fill` exactly that. Throws PictureError.
+// Lanczos 3 filter (pixel centres aligned both ways) to round(w * s) x
+// round(h * s), where s fits the picture whole (`whole`) or covers the box
+// (`fill`, what overhangs cut off evenly: exactly box_width x box_height),
+// s being at most max_enlargement. Throws PictureError.
 RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_height, Fit fit);
 
 // The image in the middle of a black one of width x height (cut evenly
