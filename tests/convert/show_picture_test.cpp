@@ -145,6 +145,17 @@ TEST(ShowPicture, ColoursComeThroughTheFilesProfile) {
   EXPECT_TRUE(near(mean_around(gif, 320, 240), red, 4));
 }
 
+TEST(ShowPicture, ACmykPictureWithoutAProfileIsReadAsMadeForTheStandardPress) {
+  TempFolder folder;
+  for (const Rgb colour : {Rgb{200, 40, 40}, Rgb{180, 160, 150}, Rgb{90, 140, 90}}) {
+    const auto file = folder.path() / "cmyk.jpg";
+    convert_testing::write_untagged_cmyk_jpeg(file, colour, convert::picture::standard_cmyk_profile());
+    const gif87a::Picture gif = convert::picture::make_show_picture(file, Fit::whole);
+    const Rgb seen = mean_around(gif, 320, 240);
+    EXPECT_TRUE(near(seen, colour, 6)) << int(seen.r) << " " << int(seen.g) << " " << int(seen.b);
+  }
+}
+
 TEST(ShowPicture, TransparentPartsBecomeBlack) {
   TempFolder folder;
   const auto file = folder.path() / "alpha.png";

@@ -80,7 +80,12 @@ VImage to_linear(VImage image) {
   if (image.has_alpha())
     image = image.flatten(
         VImage::option()->set("background", std::vector<double>{0.0})->set("max_alpha", max_alpha_of(image)));
-  if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+  if (image.get_typeof(VIPS_META_ICC_NAME) == 0 && image.interpretation() == VIPS_INTERPRETATION_CMYK) {
+    // CMYK numbers mean nothing without the press they were separated for:
+    // a file that names none is taken as made for the standard one.
+    image = image.icc_import(
+        VImage::option()->set("input_profile", standard_cmyk_profile().c_str())->set("intent", VIPS_INTENT_PERCEPTUAL));
+  } else if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
     try {
       // To sRGB through lcms, in 16 bits so that nothing is lost before
       // the linear-light resize.
@@ -121,6 +126,12 @@ FloatImage to_float_image(const VImage& image) {
 }
 
 }  // namespace
+
+std::string standard_cmyk_profile() {
+  const char* swop = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+  std::error_code error;
+  return std::filesystem::is_regular_file(swop, error) ? swop : "cmyk";
+}
 
 RgbImage centred_on_black(const RgbImage& image, int width, int height) {
   RgbImage out;

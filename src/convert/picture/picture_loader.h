@@ -29,6 +29,11 @@ enum class Fit {
 // its bytes, not its name).
 bool is_picture_file(const std::filesystem::path& file);
 
+// The profile a CMYK picture without one is read through: SWOP (the
+// press most untagged CMYK files were separated for), as Ghostscript's
+// profile in Debian's libgs-common, or else libvips' own CMYK profile.
+std::string standard_cmyk_profile();
+
 // A picture is enlarged at most this many times: a tiny one enlarged
 // further is mush, and shows at four times its size, centred.
 inline constexpr double max_enlargement = 4.0;
