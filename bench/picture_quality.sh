@@ -8,9 +8,10 @@
 # `pngquant --speed 1 --posterize 2` of the reference. Both are shown
 # through the 6-bit DAC (each byte shifted right by 2, then level * 255 / 63,
 # as the show's recording has it) and compared with the reference over the
-# picture's own area by ffmpeg's psnr and ssim filters. The gradient is
-# compared also blurred past the dither (a Gaussian of sigma 2), where
-# banding and darkening show.
+# picture's own area by ffmpeg's psnr and ssim filters, and by PSNR once
+# more with all three blurred past the dither (a Gaussian of sigma 2),
+# where banding and darkening show and dither noise does not. Then the same
+# for two smooth gradients (a dusky sky, a grey ramp) made by ImageMagick.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -30,7 +31,7 @@ metrics() {
       /SSIM/ {for (i = 1; i <= NF; i++) if ($i ~ /^All:/) {sub("All:", "", $i); s = $i}} END {print p, s}'
 }
 
-# one NAME FILE [BLUR]: both made from FILE and measured.
+# one NAME FILE: both made from FILE and measured.
 one() {
   local name="$1" file="$2"
   rm -rf "$work/in" "$work/show"
@@ -46,21 +47,21 @@ one() {
   pngquant --speed 1 --posterize 2 --output "$work/pq.png" 256 "$work/ref.png"
   ffmpeg -hide_banner -loglevel error -y -i "$work/ours8.png" -vf "$dac" "$work/ours.png"
   ffmpeg -hide_banner -loglevel error -y -i "$work/pq.png" -vf "format=rgb24,$dac" "$work/pq6.png"
-  read -r op os < <(metrics "$work/ref.png" "$work/ours.png" "$crop" "${3:-}")
-  read -r pp ps < <(metrics "$work/ref.png" "$work/pq6.png" "$crop" "${3:-}")
-  printf '%-22s %9s | %7.2f %7.2f | %7.4f %7.4f\n' "$name" "${w}x$h" "$op" "$pp" "$os" "$ps"
-  [ -n "${3:-}" ] || echo "$op $pp $os $ps" >>"$work/all"
+  local op os pp ps ob pb x
+  read -r op os < <(metrics "$work/ref.png" "$work/ours.png" "$crop")
+  read -r pp ps < <(metrics "$work/ref.png" "$work/pq6.png" "$crop")
+  read -r ob x < <(metrics "$work/ref.png" "$work/ours.png" "$crop" 2)
+  read -r pb x < <(metrics "$work/ref.png" "$work/pq6.png" "$crop" 2)
+  printf '%-18s %9s | %6.2f %6.2f | %6.4f %6.4f | %6.2f %6.2f\n' "$name" "${w}x$h" "$op" "$pp" "$os" "$ps" "$ob" "$pb"
+  echo "$op $pp $os $ps $ob $pb" >>"$work/$3"
 }
 
-printf '%-22s %9s | %15s | %15s\n' "" "" "PSNR (dB)" "SSIM"
-printf '%-22s %9s | %7s %7s | %7s %7s\n' photo size ours pngquant ours pngquant
-for photo in "$photos"/*.jpg; do one "$(basename "$photo" .jpg)" "$photo"; done
-awk '{n++; a+=$1; b+=$2; c+=$3; d+=$4; if ($1 < $2) wp++; if ($3 < $4) ws++}
-  END {printf "%-32s | %7.2f %7.2f | %7.4f %7.4f\n", "mean of " n " photos", a/n, b/n, c/n, d/n;
-       printf "photos where ours is below pngquant: %d by PSNR, %d by SSIM\n", wp, ws}' "$work/all"
+printf '%-18s %9s | %13s | %13s | %13s\n' "" "" "PSNR (dB)" "SSIM" "blurred PSNR"
+printf '%-18s %9s | %6s %6s | %6s %6s | %6s %6s\n' photo size ours pngq ours pngq ours pngq
+for photo in "$photos"/*.jpg; do one "$(basename "$photo" .jpg)" "$photo" all; done
+awk '{n++; a+=$1; b+=$2; c+=$3; d+=$4; e+=$5; f+=$6; if ($1 < $2) wp++; if ($3 < $4) ws++; if ($5 < $6) wb++}
+  END {printf "%-28s | %6.2f %6.2f | %6.4f %6.4f | %6.2f %6.2f\n", "mean of " n " photos", a/n, b/n, c/n, d/n, e/n, f/n;
+       printf "photos where ours is below pngquant: %d by PSNR, %d by SSIM, %d by blurred PSNR\n", wp, ws, wb}' "$work/all"
 convert -size 480x640 gradient:'#182850-#f0b070' -rotate 90 "$work/gradient.png"
 convert -size 480x640 gradient:'#000000-#ffffff' -rotate 90 "$work/greyramp.png"
-for g in gradient greyramp; do
-  one "$g" "$work/$g.png"
-  one "$g, blurred" "$work/$g.png" 2
-done
+for g in gradient greyramp; do one "$g" "$work/$g.png" gradients; done

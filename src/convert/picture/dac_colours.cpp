@@ -24,17 +24,13 @@ bool kept(std::initializer_list<int> keep, int entry) {
   return std::find(keep.begin(), keep.end(), entry) != keep.end();
 }
 
-// What the screen shows of each level, as the show's hosts turn the DAC's
-// 6 bits into 8.
-int shown_of_level(int level) { return level * 255 / 63; }
-
 // The level that shows nearest to v (any real value).
 int level_nearest(float v) {
   int level = std::clamp(static_cast<int>(std::lround(v * 63.0f / 255.0f)), 0, 63);
   for (const int other : {level - 1, level + 1})
     if (other >= 0 && other <= 63 &&
-        std::fabs(v - static_cast<float>(shown_of_level(other))) <
-            std::fabs(v - static_cast<float>(shown_of_level(level))))
+        std::fabs(v - static_cast<float>(shown_of_dac_level(other))) <
+            std::fabs(v - static_cast<float>(shown_of_dac_level(level))))
       level = other;
   return level;
 }
@@ -77,12 +73,12 @@ void dither_to_dac_levels(RgbImage& image) {
         const std::size_t at = (x + 1) * 3 + k;
         // A table byte already means its level's shown colour.
         const int meant =
-            table_byte_for(static_cast<std::uint8_t>(byte >> 2)) == byte ? shown_of_level(byte >> 2) : byte;
+            table_byte_for(static_cast<std::uint8_t>(byte >> 2)) == byte ? shown_of_dac_level(byte >> 2) : byte;
         const float wanted = static_cast<float>(meant);
         const float v = wanted + here[at];
         const int level = level_nearest(v);
         byte = table_byte_for(static_cast<std::uint8_t>(level));
-        const float error = v - static_cast<float>(shown_of_level(level));
+        const float error = v - static_cast<float>(shown_of_dac_level(level));
         const std::size_t ahead = forward ? at + 3 : at - 3, behind = forward ? at - 3 : at + 3;
         here[ahead] += error * 7.0f / 16.0f;
         next[behind] += error * 3.0f / 16.0f;
@@ -93,6 +89,8 @@ void dither_to_dac_levels(RgbImage& image) {
     std::swap(here, next);
   }
 }
+
+int shown_of_dac_level(int level) { return level * 255 / 63; }
 
 std::uint8_t nearest_dac_level(std::uint8_t component) {
   return static_cast<std::uint8_t>((component * 63 + 127) / 255);

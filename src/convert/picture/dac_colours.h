@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "convert/picture/picture_loader.h"
 #include "convert/picture/quantiser.h"
 
 namespace convert::picture {
@@ -17,11 +18,16 @@ std::uint8_t nearest_dac_level(std::uint8_t component);
 // the byte (level * 4 + level / 16) so that it reads as that level in 8 bits.
 std::uint8_t table_byte_for(std::uint8_t level);
 
-// The picture in the colours the DAC can show, every component a table
-// byte for its level: error diffusion (Floyd-Steinberg, serpentine) on
-// each component against what the screen shows of each level, so that a
-// smooth gradient between two levels shows as their mixture, neither
-// banded nor darker. Components already at a level stay as they are.
+// What the screen shows of a DAC level, as the show's hosts turn its 6 bits
+// into 8.
+int shown_of_dac_level(int level);
+
+// Where the picture is smooth, its colours dithered to the DAC's levels,
+// each component a table byte for its level: error diffusion
+// (Floyd-Steinberg, serpentine) on each component against what the screen
+// shows of each level, so that a smooth gradient between two levels shows
+// as their mixture, neither banded nor darker. A table byte already stands
+// for its level; detail is left for the quantiser's own dithering.
 void dither_to_dac_levels(RgbImage& image);
 
 // The show takes a table whose components are all 63 or less for a table of
