@@ -99,6 +99,24 @@ TEST(AnnouncementColours, ReordersOnlyWhenThePictureHasAPartner) {
   EXPECT_EQ((Rgb{image.palette[3], image.palette[4], image.palette[5]}), (Rgb{240, 240, 200}));
 }
 
+// Mid grey text: the picture's darkest colour gives 6.2:1, black gives 7.1:1.
+TEST(AnnouncementColours, PrefersABlackOrWhiteBoxThatReaches7To1) {
+  IndexedImage image;
+  image.width = 640;
+  image.height = 480;
+  image.colours = 2;
+  image.palette = {150, 150, 150, 20, 20, 20};
+  image.pixels.assign(640 * 480, 1);
+  image.pixels[announcement_pixel] = 0;
+  const double partner = convert::picture::contrast_ratio(convert::picture::shown_colour({150, 150, 150}),
+                                                          convert::picture::shown_colour({20, 20, 20}));
+  ASSERT_GT(partner, 4.5);
+  ASSERT_LT(partner, 7.0);
+  convert::picture::arrange_for_announcement(image);
+  EXPECT_EQ((Rgb{image.palette[3], image.palette[4], image.palette[5]}), (Rgb{0, 0, 0}));
+  EXPECT_GE(convert::picture::announcement_contrast_of(image.palette, image.pixels[announcement_pixel]), 7.0);
+}
+
 TEST(AnnouncementColours, SpendsTheLeastUsedEntryOfAFullTable) {
   // 256 greys between 100 and 155: none contrasts 4.5:1 with another.
   IndexedImage image;

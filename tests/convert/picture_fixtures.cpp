@@ -136,6 +136,18 @@ void write_display_p3_png(const std::filesystem::path& file, convert::picture::R
   flat.icc_transform("p3", VImage::option()->set("input_profile", "srgb")).pngsave(file.c_str());
 }
 
+void write_untagged_cmyk_jpeg(const std::filesystem::path& file, convert::picture::Rgb srgb,
+                              const std::string& profile) {
+  convert::picture::start_picture_library();
+  const VImage flat =
+      (VImage::black(64, 48) +
+       std::vector<double>{static_cast<double>(srgb.r), static_cast<double>(srgb.g), static_cast<double>(srgb.b)})
+          .cast(VIPS_FORMAT_UCHAR)
+          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  flat.icc_transform(profile.c_str(), VImage::option()->set("input_profile", "srgb"))
+      .jpegsave(file.c_str(), VImage::option()->set("Q", 95)->set("strip", true));
+}
+
 void write_large_jpeg(const std::filesystem::path& file, int width, int height) {
   convert::picture::start_picture_library();
   const VImage xy = VImage::xyz(width, height);

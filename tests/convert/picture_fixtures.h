@@ -29,6 +29,11 @@ void write_turned_jpeg(const std::filesystem::path& file, const convert::picture
 // A PNG of one sRGB colour stored in Display P3 with that profile embedded.
 void write_display_p3_png(const std::filesystem::path& file, convert::picture::Rgb srgb);
 
+// A CMYK JPEG of one sRGB colour separated through `profile`, which it
+// does not name.
+void write_untagged_cmyk_jpeg(const std::filesystem::path& file, convert::picture::Rgb srgb,
+                              const std::string& profile);
+
 // A JPEG of width x height made without holding its pixels (for huge ones).
 void write_large_jpeg(const std::filesystem::path& file, int width, int height);
 

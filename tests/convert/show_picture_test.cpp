@@ -92,16 +92,28 @@ TEST(ShowPicture, EveryCommonFormatBecomesAShowPictureOfTheSameLook) {
 TEST(ShowPicture, FitsWholeOnBlackOrFillsByCropping) {
   TempFolder folder;
   const auto file = folder.path() / "wide.png";
-  convert_testing::write_picture(file, convert_testing::flat(400, 100, Rgb{250, 200, 0}), Format::png);
-  // 4:1 fitted whole: 640 x 160, rows 160..319.
+  convert_testing::write_picture(file, convert_testing::flat(400, 200, Rgb{250, 200, 0}), Format::png);
+  // 2:1 fitted whole: 640 x 320, rows 80..399.
   const gif87a::Picture whole = convert::picture::make_show_picture(file, Fit::whole);
   EXPECT_EQ(colour_at(whole, 320, 20), (Rgb{0, 0, 0}));
   EXPECT_EQ(colour_at(whole, 320, 460), (Rgb{0, 0, 0}));
   EXPECT_TRUE(near(colour_at(whole, 320, 240), Rgb{250, 200, 0}, 4));
-  EXPECT_TRUE(near(colour_at(whole, 5, 165), Rgb{250, 200, 0}, 4));
+  EXPECT_TRUE(near(colour_at(whole, 5, 85), Rgb{250, 200, 0}, 4));
   const gif87a::Picture fill = convert::picture::make_show_picture(file, Fit::fill);
   EXPECT_TRUE(near(colour_at(fill, 320, 20), Rgb{250, 200, 0}, 4));
   EXPECT_TRUE(near(colour_at(fill, 639, 479), Rgb{250, 200, 0}, 4));
+
+  // A tiny picture is enlarged at most four times, whole or filling:
+  // 40 x 30 becomes 160 x 120 in the middle, columns 240..399.
+  const auto tiny = folder.path() / "tiny.png";
+  convert_testing::write_picture(tiny, convert_testing::flat(40, 30, Rgb{250, 200, 0}), Format::png);
+  for (const Fit fit : {Fit::whole, Fit::fill}) {
+    const gif87a::Picture p = convert::picture::make_show_picture(tiny, fit);
+    EXPECT_TRUE(near(colour_at(p, 242, 182), Rgb{250, 200, 0}, 4));
+    EXPECT_TRUE(near(colour_at(p, 397, 297), Rgb{250, 200, 0}, 4));
+    EXPECT_EQ(colour_at(p, 237, 240), (Rgb{0, 0, 0}));
+    EXPECT_EQ(colour_at(p, 320, 302), (Rgb{0, 0, 0}));
+  }
 }
 
 TEST(ShowPicture, TurnsAsTheExifOrientationSays) {
@@ -131,6 +143,17 @@ TEST(ShowPicture, ColoursComeThroughTheFilesProfile) {
   // ... and shown as the same red.
   const gif87a::Picture gif = convert::picture::make_show_picture(file, Fit::whole);
   EXPECT_TRUE(near(mean_around(gif, 320, 240), red, 4));
+}
+
+TEST(ShowPicture, ACmykPictureWithoutAProfileIsReadAsMadeForTheStandardPress) {
+  TempFolder folder;
+  for (const Rgb colour : {Rgb{200, 40, 40}, Rgb{180, 160, 150}, Rgb{90, 140, 90}}) {
+    const auto file = folder.path() / "cmyk.jpg";
+    convert_testing::write_untagged_cmyk_jpeg(file, colour, convert::picture::standard_cmyk_profile());
+    const gif87a::Picture gif = convert::picture::make_show_picture(file, Fit::whole);
+    const Rgb seen = mean_around(gif, 320, 240);
+    EXPECT_TRUE(near(seen, colour, 6)) << int(seen.r) << " " << int(seen.g) << " " << int(seen.b);
+  }
 }
 
 TEST(ShowPicture, TransparentPartsBecomeBlack) {

@@ -152,9 +152,10 @@ void check_fades(const Exported& e) {
     while (i < pictures.size() && pictures[i].t < t - 2 * kFramePeriod) ++i;
     // The encoder goes on refining a picture that stands still, each time it
     // is sent again; a change that shows stands out from what it did to the
-    // picture that stood before the fade.
+    // picture that stood before the fade. A resend may also carry a real
+    // change (the screen going dark just then): that is no refining.
     double refining = 0;
-    for (std::size_t k = i - 1; k > 0 && pictures[k].t - pictures[k - 1].t > 0.5; --k) {
+    for (std::size_t k = i - 1; k > 0 && pictures[k].t - pictures[k - 1].t > 0.5 && pictures[k].change < 1.0; --k) {
       refining = std::max(refining, pictures[k].change);
     }
     while (i < pictures.size() && pictures[i].change <= std::max(0.05, 2 * refining)) ++i;

@@ -228,9 +228,10 @@ TEST_F(PresenterTest, RevealFadesInAfterTwoBlackWritesAndHideFadesOut) {
     hidden = m.pc().timeline().now();
     kept = show_state().picture_palette;
   });
-  const machine::Ticks frame = m.pc().vga().frame_period();
-  EXPECT_EQ(revealed - shown, 68 * frame);
-  EXPECT_EQ(hidden - revealed, 64 * frame);
+  // Retraces at 59.94 Hz fall on whole ticks, a tick either way.
+  const double frame = machine::kTicksPerSecond / m.pc().vga().refresh_hz();
+  EXPECT_NEAR(static_cast<double>(revealed - shown), 68 * frame, 1.0);
+  EXPECT_NEAR(static_cast<double>(hidden - revealed), 64 * frame, 1.0);
   for (std::size_t i = 0; i < 768; ++i) ASSERT_EQ(kept[i], p.palette[i]) << "the fades leave the palette alone";
 
   // The order: the load, two writes, the screen on, 32 writes in, 32 out.

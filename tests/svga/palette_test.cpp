@@ -1,6 +1,7 @@
 // Colour-table writes and fades: levels, bytes, retraces, trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
@@ -52,7 +53,7 @@ class PaletteTest : public ::testing::Test {
     ASSERT_TRUE(m.svga().enter_640x480());
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>((i * 5) % 64);
   }
-  machine::Ticks period() { return m.pc().vga().frame_period(); }
+  machine::Ticks next_retrace(machine::Ticks t) { return m.pc().vga().next_retrace_after(t); }
   machine::Ticks now() { return m.pc().timeline().now(); }
 
   testing_support::MachineFixture m;
@@ -68,14 +69,45 @@ TEST_F(PaletteTest, SetPaletteLoadsTheRangeAfterTwoRetraces) {
     const bool in_range = i >= 30 && i < 39;
     ASSERT_EQ(dac[i], in_range ? palette[i] : before[i]) << "byte " << i;
   }
-  // Two retraces at 60 Hz: from wherever the frame was to the second start after it.
-  EXPECT_EQ(now(), (start / period() + 2) * period());
-  EXPECT_EQ(m.pc().vga().refresh_hz(), 60);
+  // Two retraces: from wherever the frame was to the second start after it.
+  EXPECT_EQ(now(), next_retrace(next_retrace(start)));
   const auto events = m.trace("palette");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["first"], "10");
   EXPECT_EQ(events[0]["last"], "12");
   EXPECT_EQ(events[0]["sum"], std::to_string(std::accumulate(palette.begin() + 30, palette.begin() + 39, 0)));
+}
+
+// The card's own rates: 25.175 MHz over 800 x 525 pixels at 640x480, and
+// 28.322 MHz over 900 x 449 in the text mode. 25,175 frames of the first
+// last exactly 420 s and 28,322 of the second 404.1 s: counted retrace by
+// retrace, nothing drifts.
+TEST(VerticalRetrace, KeepsTheCardsRateInEachMode) {
+  struct Case {
+    bool graphics;
+    double hz;
+    int frames;
+    machine::Ticks end;
+  };
+  for (const Case& c : {Case{true, 59.9405, 25'175, 420 * machine::kTicksPerSecond},
+                        Case{false, 70.0866, 28'322, 4041 * machine::kTicksPerSecond / 10}}) {
+    machine::Vga vga;
+    vga.graphics = c.graphics;
+    EXPECT_NEAR(vga.refresh_hz(), c.hz, 1e-4);
+    machine::Ticks t = 0, longest = 0, shortest = machine::kTicksPerSecond;
+    for (int i = 0; i < c.frames; ++i) {
+      const machine::Ticks next = vga.next_retrace_after(t);
+      longest = std::max(longest, next - t);
+      shortest = std::min(shortest, next - t);
+      t = next;
+    }
+    EXPECT_EQ(t, c.end) << (c.graphics ? "640x480" : "text");
+    EXPECT_LE(longest - shortest, 1);
+    EXPECT_NEAR(static_cast<double>(vga.frame_period()), machine::kTicksPerSecond / c.hz, 0.5);
+    // From between two retraces, the next one; from a retrace, the one after.
+    EXPECT_EQ(vga.next_retrace_after(vga.next_retrace_after(0) - 1), vga.next_retrace_after(0));
+    EXPECT_GT(vga.next_retrace_after(t), t);
+  }
 }
 
 TEST_F(PaletteTest, TheColourTableKeepsSixBits) {
@@ -113,7 +145,9 @@ TEST_F(PaletteTest, FadeInWritesEachLevelThenTheExactValues) {
     EXPECT_EQ(events[w]["last"], "255");
   }
   EXPECT_EQ(m.pc().vga().dac, palette);
-  EXPECT_EQ(now(), (start / period() + 64) * period());
+  machine::Ticks end = start;
+  for (int i = 0; i < 64; ++i) end = next_retrace(end);
+  EXPECT_EQ(now(), end);
 }
 
 TEST_F(PaletteTest, FadeOutEndsInBlack) {

@@ -6,13 +6,14 @@
 #include <numeric>
 #include <utility>
 
+#include "convert/picture/dac_colours.h"
+
 namespace convert::picture {
 namespace {
 
 constexpr int table_size = 256;
-// Where the arranged table puts the two colours: 16 - 15 = 1.
-constexpr int text_entry = 16;
-constexpr int box_entry = text_entry - 15;
+constexpr int text_entry = announcement_text_entry;
+constexpr int box_entry = announcement_box_entry;
 
 Rgb entry(const std::vector<std::uint8_t>& palette, int i) {
   const auto at = static_cast<std::size_t>(i) * 3;
@@ -26,11 +27,6 @@ void set_entry(std::vector<std::uint8_t>& palette, int i, Rgb c) {
   palette[at + 2] = c.b;
 }
 
-int squared_distance(Rgb a, Rgb b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
 // The entry of the picture (other than `text`) that contrasts most with it.
 std::pair<int, double> best_partner(const IndexedImage& image, int text) {
   const Rgb shown = shown_colour(entry(image.palette, text));
@@ -41,27 +37,6 @@ std::pair<int, double> best_partner(const IndexedImage& image, int text) {
     if (ratio > best.second) best = {i, ratio};
   }
   return best;
-}
-
-// Frees the least used entry (never `keep`): its pixels take the nearest
-// other colour of the table.
-int free_least_used(IndexedImage& image, int keep) {
-  std::array<std::size_t, table_size> uses{};
-  for (std::uint8_t p : image.pixels) ++uses[p];
-  int least = -1;
-  for (int i = 0; i < image.colours; ++i)
-    if (i != keep && (least < 0 || uses[static_cast<std::size_t>(i)] < uses[static_cast<std::size_t>(least)]))
-      least = i;
-  const Rgb gone = entry(image.palette, least);
-  int nearest = -1, nearest_distance = std::numeric_limits<int>::max();
-  for (int i = 0; i < image.colours; ++i) {
-    if (i == least) continue;
-    const int d = squared_distance(gone, entry(image.palette, i));
-    if (d < nearest_distance) nearest = i, nearest_distance = d;
-  }
-  for (std::uint8_t& p : image.pixels)
-    if (p == least) p = static_cast<std::uint8_t>(nearest);
-  return least;
 }
 
 Rgb black_or_white_for(Rgb text) {
@@ -111,9 +86,12 @@ void arrange_for_announcement(IndexedImage& image) {
   }
   const int text = image.pixels[at];
   auto [box, ratio] = best_partner(image, text);
-  if (box < 0 || ratio < announcement_contrast) {
-    box = image.colours < table_size ? image.colours++ : free_least_used(image, text);
-    set_entry(image.palette, box, black_or_white_for(entry(image.palette, text)));
+  const Rgb plain = black_or_white_for(entry(image.palette, text));
+  const double plain_ratio = contrast_ratio(shown_colour(entry(image.palette, text)), shown_colour(plain));
+  if (box < 0 || ratio < announcement_contrast ||
+      (ratio < announcement_preferred_contrast && plain_ratio >= announcement_preferred_contrast)) {
+    box = image.colours < table_size ? image.colours++ : free_least_used_entry(image, {text});
+    set_entry(image.palette, box, plain);
   }
   reorder(image, text, box);
   image.colours = table_size;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convert/picture/dac_colours.h"
+
 namespace convert::picture {
 namespace {
 
-std::uint8_t shown_component(std::uint8_t v) {
-  const int six = v / 4;
-  return static_cast<std::uint8_t>(six * 255 / 63);
-}
+std::uint8_t shown_component(std::uint8_t v) { return static_cast<std::uint8_t>(shown_of_dac_level(v / 4)); }
 
 double linear(std::uint8_t v) {
   const double c = v / 255.0;

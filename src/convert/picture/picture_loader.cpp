@@ -12,6 +12,7 @@
 #include <utility>
 #include <vips/vips8>
 
+#include "convert/picture/enlarge.h"
 #include "convert/picture/picture_library.h"
 
 namespace convert::picture {
@@ -135,7 +136,12 @@ VImage to_linear(VImage image) {
   if (image.has_alpha())
     image = image.flatten(
         VImage::option()->set("background", std::vector<double>{0.0})->set("max_alpha", max_alpha_of(image)));
-  if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+  if (image.get_typeof(VIPS_META_ICC_NAME) == 0 && image.interpretation() == VIPS_INTERPRETATION_CMYK) {
+    // CMYK numbers mean nothing without the press they were separated for:
+    // a file that names none is taken as made for the standard one.
+    image = image.icc_import(
+        VImage::option()->set("input_profile", standard_cmyk_profile().c_str())->set("intent", VIPS_INTENT_PERCEPTUAL));
+  } else if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
     try {
       // To sRGB through lcms, in 16 bits so that nothing is lost before
       // the linear-light resize.
@@ -164,7 +170,24 @@ VImage to_size(VImage image, int width, int height) {
   return image;
 }
 
+FloatImage to_float_image(const VImage& image) {
+  FloatImage out;
+  out.width = image.width();
+  out.height = image.height();
+  std::size_t size = 0;
+  std::unique_ptr<void, decltype(&g_free)> memory(image.cast(VIPS_FORMAT_FLOAT).write_to_memory(&size), &g_free);
+  const auto* floats = static_cast<const float*>(memory.get());
+  out.pixels.assign(floats, floats + size / sizeof(float));
+  return out;
+}
+
 }  // namespace
+
+std::string standard_cmyk_profile() {
+  const char* swop = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+  std::error_code error;
+  return std::filesystem::is_regular_file(swop, error) ? swop : "cmyk";
+}
 
 RgbImage centred_on_black(const RgbImage& image, int width, int height) {
   RgbImage out;
@@ -203,7 +226,7 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
     const double width = turns ? header.height() : header.width();
     const double height = turns ? header.width() : header.height();
     const double sx = box_width / width, sy = box_height / height;
-    const double scale = fit == Fit::whole ? std::min(sx, sy) : std::max(sx, sy);
+    const double scale = std::min(fit == Fit::whole ? std::min(sx, sy) : std::max(sx, sy), max_enlargement);
 
     VImage image = open_reduced(file, loader, scale).autorot();
     image = to_linear(image);
@@ -211,10 +234,20 @@ RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_h
         std::clamp(static_cast<int>(std::lround(width * scale)), 1, fit == Fit::whole ? box_width : 1 << 20);
     const int out_h =
         std::clamp(static_cast<int>(std::lround(height * scale)), 1, fit == Fit::whole ? box_height : 1 << 20);
-    image = image.resize(static_cast<double>(out_w) / image.width(),
-                         VImage::option()
-                             ->set("vscale", static_cast<double>(out_h) / image.height())
-                             ->set("kernel", VIPS_KERNEL_LANCZOS3));
+    FloatImage enlarged;  // holds the pixels of an enlarged image until they are written out
+    if (out_w > image.width() || out_h > image.height()) {
+      // libvips enlarges with a bicubic filter whose pixel centres sit half
+      // a pixel off those of its Lanczos shrink: enlarged here instead.
+      enlarged = enlarge_lanczos3(to_float_image(image), out_w, out_h);
+      image = VImage::new_from_memory(enlarged.pixels.data(), enlarged.pixels.size() * sizeof(float), enlarged.width,
+                                      enlarged.height, 3, VIPS_FORMAT_FLOAT)
+                  .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB));
+    } else {
+      image = image.resize(static_cast<double>(out_w) / image.width(),
+                           VImage::option()
+                               ->set("vscale", static_cast<double>(out_h) / image.height())
+                               ->set("kernel", VIPS_KERNEL_LANCZOS3));
+    }
     image = image.colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_UCHAR);
     if (fit == Fit::fill)
       image = to_size(image, box_width, box_height);

@@ -33,11 +33,22 @@ enum class Fit {
 // its bytes, not its name).
 bool is_picture_file(const std::filesystem::path& file);
 
+// The profile a CMYK picture without one is read through: SWOP (the
+// press most untagged CMYK files were separated for), as Ghostscript's
+// profile in Debian's libgs-common, or else libvips' own CMYK profile.
+std::string standard_cmyk_profile();
+
+// A picture is enlarged at most this many times: a tiny one enlarged
+// further is mush, and shows at four times its size, centred.
+inline constexpr double max_enlargement = 4.0;
+
 // Reads a picture in any common format (its first frame), turned as its
 // EXIF orientation says, converted from its colour profile to sRGB, set
 // on black where it is transparent, and resized in linear light with a
-// Lanczos filter to fit the box: `whole` gives at most box_width x
-// box_height, `fill` exactly that. Throws PictureError, also for a picture
+// Lanczos 3 filter (pixel centres aligned both ways) to round(w * s) x
+// round(h * s), where s fits the picture whole (`whole`) or covers the box
+// (`fill`, what overhangs cut off evenly: exactly box_width x box_height),
+// s being at most max_enlargement. Throws PictureError, also for a picture
 // of more than max_picture_pixels (read from its header before any pixel).
 RgbImage load_fitted(const std::filesystem::path& file, int box_width, int box_height, Fit fit);
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "convert/picture/dac_colours.h"
+
 namespace convert::picture {
 namespace {
 
@@ -20,16 +22,23 @@ struct ResultDeleter {
   void operator()(liq_result* r) const { liq_result_destroy(r); }
 };
 
-// libimagequant's speed 1..10: 4 is its default balance; this one spends a
-// little less time on the table for the same look on photos.
-constexpr int quantiser_speed = 7;
+// libimagequant's speed 1..10 (4 is its default balance). On one thread it
+// makes its dither map, which keeps error diffusion off edges and smooth
+// skin, only at 5 or lower.
+constexpr int quantiser_speed = 5;
+// The DAC keeps the top 6 of each component's 8 bits: the table is chosen
+// and the picture dithered among colours that the screen can show.
+constexpr int dac_dropped_bits = 2;
 
 std::uint32_t packed(const std::uint8_t* rgb) {
   return static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
 }
 
-// A picture of few colours (a drawing, a greyscale photo) keeps them exactly:
-// no table to guess and no dithering noise. Empty when there are more.
+// A picture of few colours (a drawing, a chart) keeps them as the DAC shows
+// them nearest: no table to guess and no dithering noise. Empty when there
+// are more, or when two of them would show as one colour (a smooth 8-bit
+// ramp has four shades to each of the DAC's levels, and only dithering
+// shows what lies between them).
 std::optional<IndexedImage> exact_colours(const RgbImage& image, int max_colours) {
   const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   std::unordered_map<std::uint32_t, std::uint8_t> index;
@@ -54,12 +63,22 @@ std::optional<IndexedImage> exact_colours(const RgbImage& image, int max_colours
     out.pixels[i] = last_index;
   }
   out.colours = static_cast<int>(index.size());
+  std::unordered_map<std::uint32_t, int> shown;
+  for (std::uint8_t& c : out.palette) c = table_byte_for(nearest_dac_level(c));
+  for (int i = 0; i < out.colours; ++i)
+    if (!shown.emplace(packed(&out.palette[static_cast<std::size_t>(i) * 3]), i).second) return std::nullopt;
   return out;
 }
 
 }  // namespace
 
-IndexedImage quantise(const RgbImage& image, int max_colours) {
+IndexedImage quantise(const RgbImage& original, int max_colours) {
+  if (std::optional<IndexedImage> exact = exact_colours(original, max_colours)) return std::move(*exact);
+  // libimagequant rounds its table to the DAC's levels but does not dither
+  // what the rounding loses: the picture is dithered to the levels first,
+  // and the table is made of colours the screen can show.
+  RgbImage image = original;
+  dither_to_dac_levels(image);
   if (std::optional<IndexedImage> exact = exact_colours(image, max_colours)) return std::move(*exact);
   // libimagequant parallelises with OpenMP; the maker already runs one
   // picture per core, and OpenMP's idle threads would spin on the others.
@@ -74,7 +93,8 @@ IndexedImage quantise(const RgbImage& image, int max_colours) {
   }
   std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), max_colours) != LIQ_OK ||
-      liq_set_speed(attr.get(), quantiser_speed) != LIQ_OK)
+      liq_set_speed(attr.get(), quantiser_speed) != LIQ_OK ||
+      liq_set_min_posterization(attr.get(), dac_dropped_bits) != LIQ_OK)
     throw PictureError("the colour quantiser cannot start");
   std::unique_ptr<liq_image, ImageDeleter> liq(
       liq_image_create_rgba(attr.get(), rgba.data(), image.width, image.height, 0.0));
@@ -93,10 +113,11 @@ IndexedImage quantise(const RgbImage& image, int max_colours) {
     throw PictureError("the colour quantiser failed to remap the picture");
   const liq_palette* palette = liq_get_palette(result.get());
   out.colours = static_cast<int>(palette->count);
+  // Posterised entries already hold each level in its top 6 bits, spread
+  // into the low 2; the DAC's truncation keeps exactly that level.
   for (unsigned i = 0; i < palette->count; ++i) {
-    out.palette.push_back(palette->entries[i].r);
-    out.palette.push_back(palette->entries[i].g);
-    out.palette.push_back(palette->entries[i].b);
+    for (const unsigned char c : {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b})
+      out.palette.push_back(table_byte_for(static_cast<std::uint8_t>(c >> dac_dropped_bits)));
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "convert/picture/show_picture.h"
 
 #include "convert/picture/announcement_colours.h"
+#include "convert/picture/dac_colours.h"
 #include "convert/picture/quantiser.h"
 
 namespace convert::picture {
@@ -46,9 +47,12 @@ const std::array<Rgb, title_reserved_colours>& standard_colours() {
 }
 
 gif87a::Picture make_show_picture(const std::filesystem::path& file, Fit fit) {
-  const RgbImage fitted = load_fitted(file, show_width, show_height, fit);
+  RgbImage fitted = load_fitted(file, show_width, show_height, fit);
+  // Before the black margins are added, so that no dithering reaches them.
+  dither_to_dac_levels(fitted);
   IndexedImage image = quantise(centred_on_black(fitted, show_width, show_height), table_size);
   arrange_for_announcement(image);
+  keep_table_read_as_eight_bit(image, {announcement_text_entry, announcement_box_entry});
   return as_gif(std::move(image));
 }
 
@@ -65,6 +69,7 @@ gif87a::Picture make_backdrop_picture() {
   }
   IndexedImage image = quantise(sky, table_size);
   arrange_for_announcement(image);
+  keep_table_read_as_eight_bit(image, {announcement_text_entry, announcement_box_entry});
   return as_gif(std::move(image));
 }
 

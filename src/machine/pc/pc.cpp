@@ -80,11 +80,7 @@ std::uint16_t Pc::flags() const {
 
 void Pc::set_flags(std::uint16_t flags) { interrupts_enabled_ = (flags & Registers::kInterrupt) != 0; }
 
-void Pc::wait_vertical_retrace() {
-  const Ticks period = vga_.frame_period();
-  const Ticks now = timeline_.now();
-  timeline_.wait_until((now / period + 1) * period);
-}
+void Pc::wait_vertical_retrace() { timeline_.wait_until(vga_.next_retrace_after(timeline_.now())); }
 
 void Pc::set_end_kind(ExitStatus status, std::string reason) {
   end_status_ = status;

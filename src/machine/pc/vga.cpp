@@ -1,8 +1,46 @@
 #include "machine/pc/vga.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace machine {
+
+namespace {
+
+// A frame's length in clock ticks as a fraction in lowest terms:
+// ticks a second x pixels a frame / dot clock.
+struct FrameLength {
+  Ticks num, den;
+};
+
+constexpr FrameLength frame_length(std::int64_t dot_clock_hz, std::int64_t pixels_per_frame) {
+  const std::int64_t num = kTicksPerSecond * pixels_per_frame;
+  const std::int64_t g = std::gcd(num, dot_clock_hz);
+  return {num / g, dot_clock_hz / g};
+}
+
+constexpr std::int64_t kGraphicsDotClock = 25'175'000, kGraphicsFramePixels = 800 * 525;
+constexpr std::int64_t kTextDotClock = 28'322'000, kTextFramePixels = 900 * 449;
+constexpr FrameLength kGraphicsFrame = frame_length(kGraphicsDotClock, kGraphicsFramePixels);
+constexpr FrameLength kTextFrame = frame_length(kTextDotClock, kTextFramePixels);
+
+}  // namespace
+
+double Vga::refresh_hz() const {
+  return graphics ? static_cast<double>(kGraphicsDotClock) / kGraphicsFramePixels
+                  : static_cast<double>(kTextDotClock) / kTextFramePixels;
+}
+
+Ticks Vga::frame_period() const {
+  const FrameLength f = graphics ? kGraphicsFrame : kTextFrame;
+  return (f.num + f.den / 2) / f.den;
+}
+
+Ticks Vga::next_retrace_after(Ticks now) const {
+  const FrameLength f = graphics ? kGraphicsFrame : kTextFrame;
+  const Ticks n = now * f.den / f.num + 1;
+  return (n * f.num + f.den - 1) / f.den;
+}
 
 void Vga::reset_text_screen() {
   text_chars.fill(' ');

@@ -45,9 +45,17 @@ struct Vga {
 
   // Rows of text the BIOS keeps in the current mode (30 at 640x480).
   int text_rows() const { return graphics ? kHeight / 16 : kTextRows; }
-  // Vertical retraces per second in the current mode.
-  int refresh_hz() const { return graphics ? 60 : 70; }
-  Ticks frame_period() const { return kTicksPerSecond / refresh_hz(); }
+  // Vertical retraces per second in the current mode: the dot clock over
+  // the pixels of a whole frame, blanking included. 640x480 runs at
+  // 25.175 MHz / (800 x 525) = 59.94 Hz, the text mode at
+  // 28.322 MHz / (900 x 449) = 70.09 Hz.
+  double refresh_hz() const;
+  // The length of a frame, rounded to the clock's ticks (for pacing steps;
+  // retraces themselves keep the exact rate).
+  Ticks frame_period() const;
+  // The first retrace after `now`: the n-th frame starts at exactly n frame
+  // lengths, so that retraces never drift from the card's rate.
+  Ticks next_retrace_after(Ticks now) const;
 
   void reset_text_screen();
   void set_default_dac();
