@@ -125,7 +125,7 @@ TEST(MidiRules, DrumsPlayTheBankPercussionOnTheirFixedNotes) {
   for (std::size_t i = 0; i < 2; ++i) {
     const int key = i == 0 ? 36 : 42;
     EXPECT_EQ(notes[i].channel, 9);
-    EXPECT_EQ(notes[i].key, key - 10);  // the marked bank's fixed note
+    EXPECT_EQ(notes[i].key, key - 10 + 12);  // the marked bank's fixed note, an octave up
     const auto record = convert::bank::cmf_record(bank.percussion_for_key(key)->voice(), 0).bytes;
     EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)), record);
   }
@@ -162,8 +162,8 @@ TEST(MidiRules, ADrumKeyWithoutASoundBorrowsTheNearestOfItsKind) {
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].key, 57 - 10);  // the crash's fixed note
-  EXPECT_EQ(notes[1].key, 39 - 10);  // the hand clap's
+  EXPECT_EQ(notes[0].key, 57 - 10 + 12);  // the crash's fixed note, an octave up
+  EXPECT_EQ(notes[1].key, 39 - 10 + 12);  // the hand clap's
   EXPECT_EQ(c.report().drums_borrowed, 2u);
   EXPECT_EQ(c.report().notes_unplayable, 0u);
 }
@@ -240,8 +240,8 @@ TEST(MidiRules, ABendBeyondTheDriversReachShiftsTheNextNotes) {
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].key, 67);
-  EXPECT_EQ(notes[1].key, 60);
+  EXPECT_EQ(notes[0].key, 67 + 12);  // the bank's octave up as well
+  EXPECT_EQ(notes[1].key, 60 + 12);
   const auto bends = c.cmf.of_kind(0xE);
   ASSERT_FALSE(bends.empty());
   EXPECT_EQ(bends.back().a | bends.back().b << 7, 16383);

@@ -118,7 +118,7 @@ class Voicer {
       if (!sound) return std::nullopt;
       if (sound->borrowed) ++out_.drums_borrowed;
       const bank::BankInstrument* in = sound->instrument;
-      const int note = (in->fixed_pitch() ? in->fixed_note : sound->key) + in->voice().note_offset;
+      const int note = in->sounding_note(sound->key);
       const auto source = static_cast<std::uint16_t>(bank::kMelodicPrograms + sound->key - bank::kFirstPercussionKey);
       if (!rhythm_) return Placement{kDrumChannel, note, {source, false}, true};
       const int drum = rhythm_drum_of_key(sound->key);
@@ -127,7 +127,7 @@ class Voicer {
     const bank::BankInstrument& in = bank_.melodic[n.program];
     const std::uint8_t channel = map_[n.channel];
     refresh_shift(channel, n.channel);
-    const int note = (in.fixed_pitch() ? in.fixed_note : n.key) + in.voice().note_offset + shift_[channel];
+    const int note = in.sounding_note(n.key) + shift_[channel];
     return Placement{channel, note, {n.program, false}, false};
   }
 
