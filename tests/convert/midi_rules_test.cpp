@@ -97,20 +97,18 @@ TEST(MidiRules, TwoTracksAreMergedInTime) {
   b.program(0, 1, 20).note_on(48, 1, 48).note_off(96, 1, 48).note_on(48, 1, 50).note_off(48, 1, 50).end();
   const auto c = convert_song(midi_file({tempo, a, b}));
   ASSERT_TRUE(c.result.ok());
+  // Each note with its track's program (the marked bank's records begin
+  // with it), at its time.
   std::vector<std::pair<int, std::uint32_t>> got;
-  for (const auto& n : c.cmf.notes()) got.push_back({n.channel, n.on});
+  for (const auto& n : c.cmf.notes())
+    got.push_back({c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0], n.on});
   const std::vector<std::pair<int, std::uint32_t>> want = {
-      {0, 0}, {1, rounded_ticks(0.125)}, {1, rounded_ticks(0.5)}, {0, rounded_ticks(0.5)}};
+      {10, 0}, {20, rounded_ticks(0.125)}, {20, rounded_ticks(0.5)}, {10, rounded_ticks(0.5)}};
   EXPECT_EQ(got.size(), want.size());
   for (const auto& w : want) EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << w.first << " " << w.second;
-  // Each channel plays its program's record.
-  for (const auto& n : c.cmf.notes()) {
-    const int program = n.channel == 0 ? 10 : 20;
-    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0], program);
-  }
-  EXPECT_EQ(c.cmf.channels_in_use[0], 1);
-  EXPECT_EQ(c.cmf.channels_in_use[1], 1);
-  EXPECT_EQ(c.cmf.channels_in_use[2], 0);
+  // Two records, each on a channel of its own, set once.
+  EXPECT_EQ(std::count(c.cmf.channels_in_use.begin(), c.cmf.channels_in_use.end(), 1), 2);
+  EXPECT_LE(c.cmf.of_kind(0xC).size(), 2u);
 }
 
 TEST(MidiRules, DrumsPlayTheBankPercussionOnTheirFixedNotes) {
@@ -124,7 +122,6 @@ TEST(MidiRules, DrumsPlayTheBankPercussionOnTheirFixedNotes) {
   const auto bank = marked_bank();
   for (std::size_t i = 0; i < 2; ++i) {
     const int key = i == 0 ? 36 : 42;
-    EXPECT_EQ(notes[i].channel, 9);
     EXPECT_EQ(notes[i].key, key - 10 + 12);  // the marked bank's fixed note, an octave up
     const auto record = convert::bank::cmf_record(bank.percussion_for_key(key)->voice(), 0).bytes;
     EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)), record);

@@ -14,9 +14,9 @@ using testing_support::MidiTrack;
 
 namespace {
 
-// Some 80 KB of CMF: 4/4 at 120 a minute (a bar is 2 s), sixteenth notes
+// Some 110 KB of CMF: 4/4 at 120 a minute (a bar is 2 s), sixteenth notes
 // of changing loudness and a held chord in every bar.
-constexpr int kBars = 500;
+constexpr int kBars = 1000;
 
 std::vector<std::uint8_t> long_song() {
   MidiTrack t;
@@ -54,8 +54,8 @@ TEST(MidiSize, MaxSecondsCutsAtTheLastBarLineBeforeItWithNotesReleased) {
   }
   // The chord still held at the cut is released there, before the end.
   const auto notes = c.cmf.notes();
-  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [&](const auto& n) { return n.channel == 1 && n.off == cut; }),
-            2);
+  const auto bar_long = [&](const auto& n) { return n.off == cut && cut - n.on > song_ticks(1.0); };
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), bar_long), 2);
   EXPECT_EQ(c.report().cut_bar, 14u);
   EXPECT_DOUBLE_EQ(*c.report().cut_seconds, 28.0);
   EXPECT_NEAR(c.report().seconds, 28.0, 0.002);
@@ -141,6 +141,60 @@ TEST(MidiSize, ASongLongerThanADayIsRefused) {
   const auto c = convert_song(midi_file({t}, 1));
   ASSERT_FALSE(c.result.ok());
   EXPECT_EQ(c.result.error.rfind("too long", 0), 0u) << c.result.error;
+}
+
+}  // namespace
+
+namespace {
+
+// Dense game music: at 150 a minute, eighth-note hi-hats in four
+// loudnesses, kick and snare, a bass line in eighths and a chord of three
+// every beat, a lead in sixteenths in seven loudnesses: 30 notes a second.
+std::vector<std::uint8_t> dense_song(int bars) {
+  MidiTrack t;
+  t.tempo(0, 400'000).time_signature(0, 4, 2).program(0, 0, 30).program(0, 1, 33).program(0, 2, 48);
+  constexpr int kSixteenth = 24;  // of 96 a quarter
+  for (int bar = 0; bar < bars; ++bar) {
+    for (int s = 0; s < 16; ++s) {
+      const int root = 40 + (bar / 2) % 5 * 2;
+      t.note_on(bar == 0 && s == 0 ? 0 : 4, 0, 64 + (s * 7 + bar) % 12, 70 + 8 * ((s * 5 + bar) % 7));
+      if (s % 2 == 0) {
+        t.note_on(0, 9, 42, 50 + 20 * (s / 2 % 4)).note_on(0, 1, root + (s / 4) % 2 * 7, 100);
+        if (s % 8 == 0) t.note_on(0, 9, 36, 120);
+        if (s % 8 == 4) t.note_on(0, 9, 38, 110);
+      }
+      if (s % 4 == 0) t.note_on(0, 2, root + 12).note_on(0, 2, root + 16).note_on(0, 2, root + 19);
+      t.note_off(kSixteenth - 4, 0, 64 + (s * 7 + bar) % 12);
+      if (s % 2 == 0) {
+        t.note_off(0, 9, 42);
+        if (s % 8 == 0) t.note_off(0, 9, 36);
+        if (s % 8 == 4) t.note_off(0, 9, 38);
+      } else {
+        t.note_off(0, 1, root + (s / 4) % 2 * 7);
+      }
+      if (s % 4 == 3) t.note_off(0, 2, root + 12).note_off(0, 2, root + 16).note_off(0, 2, root + 19);
+    }
+  }
+  t.end();
+  return midi_file({t});
+}
+
+TEST(MidiSize, FrequentDrumsAndLoudnessesTakeChannelsOfTheirOwn) {
+  // A bar is 1.6 s: 60 bars, 96 s.
+  const auto c = convert_song(dense_song(60));
+  ASSERT_TRUE(c.result.ok()) << c.result.error;
+  const std::uint32_t kept = c.report().kinds.at("note").kept;
+  EXPECT_EQ(kept, c.report().kinds.at("note").in - c.report().notes_dropped_for_voices);
+  const double per_note = static_cast<double>(c.result.song->cmf.size()) / kept;
+  // Two events a note, each a one-byte delta and two data bytes, under
+  // running status but where the parts take turns: 7.3 here.
+  EXPECT_LE(per_note, 7.4) << c.result.song->cmf.size() << " bytes, " << kept << " notes";
+  // The hi-hat's four loudnesses, the kick, the snare and the lead's
+  // loudnesses that come most often each keep a channel: program changes
+  // are few against the notes.
+  EXPECT_LT(c.cmf.of_kind(0xC).size(), kept / 20);
+  EXPECT_FALSE(c.cmf.unpaired().has_value());
+  EXPECT_EQ(c.cmf.struck_with_every_voice_held, 0);
 }
 
 }  // namespace

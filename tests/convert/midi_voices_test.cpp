@@ -112,7 +112,8 @@ TEST(MidiVoices, ASpentDrumGivesUpItsVoiceFirst) {
   const auto c = convert_song(midi_file({t}));
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
-  const auto cymbal = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.channel == 9; });
+  // The cymbal's fixed note in the marked bank, an octave up.
+  const auto cymbal = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.key == 49 - 10 + 12; });
   ASSERT_NE(cymbal, notes.end());
   EXPECT_EQ(cymbal->off, notes.back().on);
   EXPECT_EQ(c.report().notes_cut_short, 1u);

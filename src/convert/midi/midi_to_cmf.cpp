@@ -136,7 +136,7 @@ class Converter {
     voicing.ticks_per_second = rate_;
     voicing.keep_bend = thin_bends(a.performance, kThinnings[level]);
     a.voicing = voice_song(a.performance, bank_, voicing);
-    a.music = encode_music(a.voicing, bank_);
+    a.music = encode_music(a.voicing, bank_, rate_);
 
     cmf::Song song;
     song.ticks_per_second = kTicksPerSecond;

@@ -26,6 +26,7 @@ struct CmfMusic {
   int level_step = 1;  // the loudness levels' spacing, in 0.75 dB steps
 };
 
-CmfMusic encode_music(const Voicing& voicing, const bank::Bank& bank);
+// `ticks_per_second`: the song's clock, as the driver's timer really runs it.
+CmfMusic encode_music(const Voicing& voicing, const bank::Bank& bank, double ticks_per_second);
 
 }  // namespace convert::midi

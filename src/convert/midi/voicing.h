@@ -21,6 +21,7 @@ namespace convert::midi {
 struct SoundId {
   std::uint16_t source = 0;
   bool single_operator = false;
+  bool second_voice = false;  // the record's second voice
   auto operator<=>(const SoundId&) const = default;
 };
 
