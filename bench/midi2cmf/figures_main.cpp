@@ -43,7 +43,7 @@ struct Setup {
 struct Row {
   std::string name;
   std::string error;
-  std::size_t midi_notes = 0, key_ons = 0, reported_dropped = 0;
+  std::size_t midi_notes = 0, key_ons = 0, reported_dropped = 0, second_voices = 0;
   int at_once = 0, melodic_at_once = 0;
   figures::Timing timing;
   double midi_seconds = 0, song_seconds = 0, played_seconds = 0;
@@ -87,6 +87,7 @@ Row measure(const Setup& s, const fs::path& midi_path) {
   row.bytes = r.bytes;
   row.song_seconds = r.seconds;
   row.midi_seconds = r.midi_seconds;
+  row.second_voices = r.second_voices;
   row.reported_dropped = r.notes_dropped_for_voices + r.notes_silent + r.notes_unplayable + r.notes_after_cut;
   if (r.cut_seconds) {
     char text[64];
@@ -130,7 +131,8 @@ Row measure(const Setup& s, const fs::path& midi_path) {
   std::vector<double> key_ons;
   for (const std::int64_t k : log->key_ons)
     if (k >= play && k < fade) key_ons.push_back(static_cast<double>(k - play) / kChipRate);
-  row.key_ons = key_ons.size();
+  // The second voices' key-ons are no notes of the file.
+  row.key_ons = key_ons.size() - std::min(key_ons.size(), row.second_voices);
   row.timing = figures::match_key_ons(expected, key_ons);
   std::int64_t last = play;
   for (const std::int64_t w : log->writes)

@@ -41,14 +41,19 @@ class KeyOnPitches : public machine::fmdrv::OplRegisters {
   std::array<bool, 9> on_{};
 };
 
-double cents_from_note(double hz, int note) { return 1200.0 * std::log2(hz / (440.0 * std::exp2((note - 69) / 12.0))); }
+double cents_from_note(double hz, double note) {
+  return 1200.0 * std::log2(hz / (440.0 * std::exp2((note - 69) / 12.0)));
+}
 
 struct PitchCase {
   const char* name;
   int channel, key;
-  int offset;               // the record's (first voice's) note offset
-  int fixed_note;           // a fixed-pitch record's note, or -1
-  std::vector<int> sounds;  // the MIDI notes the key-ons sound at
+  int offset;                  // the record's (first voice's) note offset
+  int fixed_note;              // a fixed-pitch record's note, or -1
+  std::vector<double> sounds;  // the MIDI notes the key-ons sound at
+  // A record of two voices: the second's offset and the record's fine tuning.
+  int second_offset = 0;
+  int fine_tune = 0;  // 0: a record of one voice
 };
 
 class MidiPitch : public testing::TestWithParam<PitchCase> {};
@@ -60,6 +65,13 @@ TEST_P(MidiPitch, KeyOnsSoundAtTheBanksPitch) {
   auto& record = k.channel == 9 ? bank.percussion[static_cast<std::size_t>(k.key - convert::bank::kFirstPercussionKey)]
                                 : bank.melodic[kProgram];
   record.voices[0].note_offset = static_cast<std::int16_t>(k.offset);
+  if (k.fine_tune != 0) {
+    record.flags |= convert::bank::BankInstrument::kTwoVoices;
+    record.fine_tune = static_cast<std::uint8_t>(k.fine_tune);
+    record.voices[1] = record.voices[0];
+    record.voices[1].carrier.level = 20;  // a record of its own
+    record.voices[1].note_offset = static_cast<std::int16_t>(k.second_offset);
+  }
   if (k.fixed_note >= 0) {
     record.flags |= convert::bank::BankInstrument::kFixedPitch;
     record.fixed_note = static_cast<std::uint8_t>(k.fixed_note);
@@ -87,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         PitchCase{"far_above_folded_twice", 0, 110, 0, -1, {86}}, PitchCase{"below_0_folded_up", 0, 5, -24, -1, {5}},
         PitchCase{"a_fixed_melodic_note", 0, 40, 0, 50, {62}},
         PitchCase{"a_drum_on_its_fixed_note", 9, 36, 0, 24, {36}},
-        PitchCase{"a_drum_with_an_offset", 9, 42, -12, 70, {70}}, PitchCase{"a_high_drum_folded", 9, 42, 0, 90, {90}}),
+        PitchCase{"a_drum_with_an_offset", 9, 42, -12, 70, {70}}, PitchCase{"a_high_drum_folded", 9, 42, 0, 90, {90}},
+        // The second voice beside the first, with its own offset, folded
+        // alike, detuned by the fine tuning (64 steps a semitone).
+        PitchCase{"second_voice", 0, 58, -12, -1, {58, 77}, 7, 128},
+        PitchCase{"second_voice_folded", 0, 90, 0, -1, {90, 91}, 13, 128},
+        PitchCase{"second_voice_detuned", 0, 60, -12, -1, {60, 72.25}, 0, 144},
+        PitchCase{"second_voice_of_a_drum", 9, 36, 0, 24, {36, 30.75}, -5, 112}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

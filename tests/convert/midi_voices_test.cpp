@@ -171,3 +171,34 @@ TEST(MidiVoices, MelodicChannelsAboveTenMoveOutOfTheRhythmChannels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidiVoices, ARecordOfTwoVoicesSoundsItsSecondWhereAVoiceIsFree) {
+  auto bank = testing_support::marked_bank();
+  auto& record = bank.melodic[4];
+  record.flags |= convert::bank::BankInstrument::kTwoVoices;
+  record.voices[1] = record.voices[0];
+  record.voices[1].carrier.level = 30;
+  record.voices[1].note_offset = 12;
+  // Five notes at once: five first voices and the four second voices that
+  // the nine voices leave room for; a sixth note later takes a second
+  // voice's place, never a note's.
+  MidiTrack t;
+  t.program(0, 0, 4);
+  for (int k = 0; k < 5; ++k) t.note_on(0, 0, 50 + 3 * k);
+  t.note_on(48, 0, 70);
+  for (int k = 0; k < 5; ++k) t.note_off(k == 0 ? 48 : 0, 0, 50 + 3 * k);
+  t.note_off(0, 0, 70).end();
+  const auto c = convert_song(midi_file({t}), {}, bank);
+  ASSERT_TRUE(c.result.ok()) << c.result.error;
+  EXPECT_EQ(c.report().kinds.at("note").kept, 6u);
+  EXPECT_EQ(c.report().second_voices, 4u);
+  EXPECT_EQ(c.report().notes_cut_short, 0u);
+  EXPECT_EQ(c.report().notes_dropped_for_voices, 0u);
+  EXPECT_FALSE(c.cmf.unpaired().has_value());
+  EXPECT_EQ(c.cmf.struck_with_every_voice_held, 0);
+  EXPECT_EQ(key_ons_of(c.result.song->cmf), 10);
+}
+
+}  // namespace

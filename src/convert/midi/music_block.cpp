@@ -53,6 +53,18 @@ cmf::Instrument record_of(const bank::Bank& bank, const Variant& v) {
                                  : bank::cmf_record(voice, v.attenuation);
 }
 
+// The driver's bend that detunes a second voice as its record's fine tuning
+// says: 128 is none, 64 steps a semitone.
+std::uint16_t fine_tuning_bend(const bank::Bank& bank, const SoundId& sound) {
+  const bank::BankInstrument& in = sound.source < bank::kMelodicPrograms
+                                       ? bank.melodic[sound.source]
+                                       : bank.percussion[sound.source - bank::kMelodicPrograms];
+  constexpr int kDriverBendSemitones = 2;
+  const double semitones = (in.fine_tune - 128) / 64.0;
+  return static_cast<std::uint16_t>(
+      std::clamp(std::lround(kBendCentre + semitones / kDriverBendSemitones * kBendCentre), 0L, 16383L));
+}
+
 // One channel message of the song, on the CMF channel it goes to.
 struct Message {
   std::uint32_t tick = 0;
@@ -256,9 +268,13 @@ class ChannelPlan {
   bool own_channel(std::uint8_t c) const { return own_[c] || shared_.empty(); }
 
   // The CMF channel for the note-on at `event` (of record `entry`, key `key`).
+  // A channel whose bend differs from the record's (a second voice's fine
+  // tuning) takes it only while nothing sounds there.
   std::uint8_t channel_for(std::size_t event, std::uint8_t logical, std::uint8_t key,
-                           const std::array<int, kChannels>& program,
-                           const std::array<std::array<std::uint8_t, 128>, kChannels>& sounding) {
+                           const std::array<int, kChannels>& program, const std::array<std::uint16_t, kChannels>& bend,
+                           std::uint16_t wanted_bend,
+                           const std::array<std::array<std::uint8_t, 128>, kChannels>& sounding,
+                           const std::array<int, kChannels>& busy) {
     const int entry = entries_[event];
     next_of_entry_[entry] = next_use_[event];
     if (own_channel(logical)) return logical;
@@ -268,7 +284,8 @@ class ChannelPlan {
     for (const std::uint8_t c : shared_) ++copies[program[c]];
     for (const std::uint8_t c : shared_) {
       if (sounding[c][key] != 0) continue;
-      if (program[c] == entry) {
+      if (bend[c] != wanted_bend && busy[c] != 0) continue;
+      if (program[c] == entry && bend[c] == wanted_bend) {
         holding = c;
         break;
       }
@@ -339,7 +356,8 @@ CmfMusic encode_music(const Voicing& voicing, const bank::Bank& bank, double tic
   bend.fill(kBendCentre);
   std::array<std::array<std::uint8_t, 128>, kChannels> sounding{};
   // Where each logical channel's sounding keys went.
-  std::array<std::array<std::uint8_t, 128>, kChannels> placed{};
+  std::array<std::array<std::array<std::uint8_t, 128>, kChannels>, 2> placed{};  // first and second voices
+  std::array<int, kChannels> busy{};                                             // notes sounding, by channel
   for (std::size_t i = 0; i < voicing.events.size(); ++i) {
     const CmfEvent& e = voicing.events[i];
     if (e.removed) continue;
@@ -348,22 +366,32 @@ CmfMusic encode_music(const Voicing& voicing, const bank::Bank& bank, double tic
         message(e.tick, {0xB0, kRhythmController, 1}).barrier = true;
         break;
       case CmfEvent::Type::note_on: {
-        const std::uint8_t c = plan.channel_for(i, e.channel, e.key, program, sounding);
+        if (e.second && plan.own_channel(e.channel)) break;  // a channel that bends plays the first voice alone
+        const std::uint16_t wanted = e.second ? fine_tuning_bend(bank, e.sound) : kBendCentre;
+        const std::uint8_t c = plan.channel_for(i, e.channel, e.key, program, bend, wanted, sounding, busy);
+        if (!plan.own_channel(e.channel) && bend[c] != wanted) {
+          bend[c] = wanted;
+          message(e.tick, {static_cast<std::uint8_t>(0xE0 | c), static_cast<std::uint8_t>(wanted & 0x7F),
+                           static_cast<std::uint8_t>(wanted >> 7)});
+        }
         if (program[c] != entries[i]) {
           message(e.tick, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(entries[i])});
           program[c] = entries[i];
         }
         message(e.tick, {static_cast<std::uint8_t>(0x90 | c), e.key, std::max<std::uint8_t>(e.velocity, 1)}).key_on =
             true;
-        placed[e.channel][e.key] = c;
+        placed[e.second ? 1 : 0][e.channel][e.key] = c;
         if (sounding[c][e.key] < 255) ++sounding[c][e.key];
-        ++song.notes;
+        ++busy[c];
+        ++(e.second ? song.second_voices : song.notes);
         song.channels.insert(c);
         break;
       }
       case CmfEvent::Type::note_off: {
-        const std::uint8_t c = plan.own_channel(e.channel) ? e.channel : placed[e.channel][e.key];
+        if (e.second && plan.own_channel(e.channel)) break;
+        const std::uint8_t c = plan.own_channel(e.channel) ? e.channel : placed[e.second ? 1 : 0][e.channel][e.key];
         if (sounding[c][e.key] > 0) --sounding[c][e.key];
+        if (busy[c] > 0) --busy[c];
         message(e.tick, {static_cast<std::uint8_t>(0x90 | c), e.key, 0}).key_off = true;
         break;
       }

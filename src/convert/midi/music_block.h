@@ -22,6 +22,7 @@ struct CmfMusic {
   std::vector<cmf::Instrument> instruments;
   std::set<int> channels;  // those the music uses
   std::uint32_t notes = 0;
+  std::uint32_t second_voices = 0;
   std::uint32_t bends = 0;
   int level_step = 1;  // the loudness levels' spacing, in 0.75 dB steps
 };

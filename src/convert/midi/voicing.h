@@ -36,6 +36,7 @@ struct CmfEvent {
   SoundId sound{};
   std::uint16_t bend = 8192;  // the driver's 14-bit bend
   bool removed = false;       // a note-on taken back: the note never sounded
+  bool second = false;        // the second voice of a record of two, beside its note
 };
 
 struct Voicing {
