@@ -362,7 +362,7 @@ TEST(MidiRules, EventsWithNoUseAreDroppedAndCounted) {
   const std::pair<const char*, convert::midi::KindCount> want[] = {
       {"sysex", {1, 0}},        {"lyric", {1, 0}},           {"marker", {1, 0}}, {"controller", {2, 0}},
       {"bank select", {1, 0}},  {"program", {1, 1}},         {"volume", {1, 1}}, {"note", {1, 1}},
-      {"key pressure", {1, 0}}, {"channel pressure", {1, 0}}};
+      {"key pressure", {1, 0}}, {"channel pressure", {1, 1}}};  // the pressure: the next notes' vibrato
   for (const auto& [kind, count] : want) {
     ASSERT_TRUE(kinds.count(kind)) << kind;
     EXPECT_EQ(kinds.at(kind), count) << kind;
@@ -370,6 +370,31 @@ TEST(MidiRules, EventsWithNoUseAreDroppedAndCounted) {
   const std::string line = convert::midi::report_line("song.mid", c.result);
   EXPECT_NE(line.find("dropped"), std::string::npos) << line;
   EXPECT_NE(line.find("sysex 1"), std::string::npos) << line;
+}
+
+// The modulation wheel and the channel's pressure give the notes that
+// begin while either is up the chip's vibrato, on both operators.
+TEST(MidiRules, TheModulationWheelAndPressureGiveTheNextNotesVibrato) {
+  MidiTrack t;
+  t.note_on(0, 0, 60).note_off(24, 0, 60);
+  t.controller(0, 0, 1, 100).note_on(0, 0, 62).note_off(24, 0, 62);
+  t.controller(0, 0, 1, 8).note_on(0, 0, 64).note_off(24, 0, 64);  // barely turned: none
+  t.raw(0, {0xD0, 90}).note_on(0, 0, 65).note_off(24, 0, 65);
+  t.raw(0, {0xD0, 0}).note_on(0, 0, 67).note_off(24, 0, 67).end();
+  const auto c = convert_song(midi_file({t}));
+  ASSERT_TRUE(c.result.ok());
+  const auto notes = c.cmf.notes();
+  ASSERT_EQ(notes.size(), 5u);
+  const bool want[] = {false, true, false, true, false};
+  const auto bank = marked_bank();
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const auto& record = c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument));
+    EXPECT_EQ((record[0] & 0x40) != 0, want[i]) << i;  // modulator 20h
+    EXPECT_EQ((record[1] & 0x40) != 0, want[i]) << i;  // carrier 23h
+    EXPECT_EQ(record[0] & 0xBF, bank.melodic[0].voice().modulator.character & 0xBF) << i;
+  }
+  EXPECT_EQ(c.report().kinds.at("modulation"), (convert::midi::KindCount{2, 2}));
+  EXPECT_EQ(c.report().kinds.at("channel pressure"), (convert::midi::KindCount{2, 2}));
 }
 
 struct TextCase {

@@ -48,7 +48,12 @@ cmf::Instrument record_of(const bank::Bank& bank, const Variant& v) {
   const bank::BankInstrument& in = v.sound.source < bank::kMelodicPrograms
                                        ? bank.melodic[v.sound.source]
                                        : bank.percussion[v.sound.source - bank::kMelodicPrograms];
-  const bank::OplVoice& voice = in.voices[v.sound.second_voice ? 1 : 0];
+  bank::OplVoice voice = in.voices[v.sound.second_voice ? 1 : 0];
+  if (v.sound.vibrato) {
+    constexpr std::uint8_t kVibratoBit = 0x40;
+    voice.modulator.character |= kVibratoBit;
+    voice.carrier.character |= kVibratoBit;
+  }
   return v.sound.single_operator ? bank::cmf_single_operator_record(voice, v.attenuation)
                                  : bank::cmf_record(voice, v.attenuation);
 }

@@ -123,7 +123,10 @@ class Voicer {
       const bank::BankInstrument* in = sound->instrument;
       const int note = in->sounding_note(sound->key);
       const auto source = static_cast<std::uint16_t>(bank::kMelodicPrograms + sound->key - bank::kFirstPercussionKey);
-      if (!rhythm_) return Placement{kDrumChannel, note, {source, false}, true, in, in->sounding_note(sound->key, 1)};
+      if (!rhythm_) {
+        return Placement{kDrumChannel, note, {source, false, false, n.vibrato},
+                         true,         in,   in->sounding_note(sound->key, 1)};
+      }
       const int drum = rhythm_drum_of_key(sound->key);
       return Placement{
           static_cast<std::uint8_t>(kFirstRhythmChannel + drum), note, {source, drum != kBassDrum}, true, nullptr, 0};
@@ -132,7 +135,8 @@ class Voicer {
     const std::uint8_t channel = map_[n.channel];
     refresh_shift(channel, n.channel);
     const int note = in.sounding_note(n.key) + shift_[channel];
-    return Placement{channel, note, {n.program, false}, false, &in, in.sounding_note(n.key, 1) + shift_[channel]};
+    return Placement{channel, note, {n.program, false, false, n.vibrato},
+                     false,   &in,  in.sounding_note(n.key, 1) + shift_[channel]};
   }
 
   void start(std::uint32_t index) {
@@ -179,7 +183,7 @@ class Voicer {
                                        .key = second_key,
                                        .velocity = n.velocity,
                                        .attenuation = static_cast<std::uint8_t>(*attenuation),
-                                       .sound = {at->sound.source, false, true},
+                                       .sound = {at->sound.source, false, true, at->sound.vibrato},
                                        .second = true});
       sounding_.push_back({index, at->channel, second_key, tick_, now_, second, at->drum, false, true});
     }

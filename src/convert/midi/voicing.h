@@ -22,6 +22,7 @@ struct SoundId {
   std::uint16_t source = 0;
   bool single_operator = false;
   bool second_voice = false;  // the record's second voice
+  bool vibrato = false;       // the chip's vibrato on both operators
   auto operator<=>(const SoundId&) const = default;
 };
 
