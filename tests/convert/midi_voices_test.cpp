@@ -202,3 +202,25 @@ TEST(MidiVoices, ARecordOfTwoVoicesSoundsItsSecondWhereAVoiceIsFree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidiVoices, ANewNoteTakesTheVoiceOfTheQuietestInnerNote) {
+  // Nine notes one after another, the fourth the quietest; the tenth takes
+  // its voice, not the oldest inner note's (its keys sound an octave up).
+  MidiTrack t;
+  const int keys[] = {28, 33, 38, 43, 48, 53, 58, 63, 78};
+  for (int i = 0; i < 9; ++i) t.note_on(10, 1, keys[i], i == 3 ? 40 : 110);
+  t.note_on(10, 1, 68, 110);
+  for (int k : keys) t.note_off(k == 28 ? 96 : 0, 1, k);
+  t.note_off(0, 1, 68).end();
+  const auto c = convert_song(midi_file({t}));
+  ASSERT_TRUE(c.result.ok());
+  const auto notes = c.cmf.notes();
+  ASSERT_EQ(notes.size(), 10u);
+  const auto quiet = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.key == 43 + 12; });
+  EXPECT_EQ(quiet->off, notes.back().on);
+  EXPECT_EQ(c.report().notes_cut_short, 1u);
+}
+
+}  // namespace

@@ -27,6 +27,7 @@ struct Sounding {
   bool drum = false;      // a melodic-mode drum, or a rhythm drum
   bool held = false;      // its key released, the pedal holds it
   bool second = false;    // the record's second voice beside the note
+  int attenuation = 0;    // how much quieter than its sound's own level
 };
 
 // Channels of the song: in rhythm mode the melodic MIDI channels go to CMF
@@ -172,7 +173,7 @@ class Voicer {
                                     .velocity = n.velocity,
                                     .attenuation = static_cast<std::uint8_t>(*attenuation),
                                     .sound = at->sound});
-    sounding_.push_back({index, at->channel, key, tick_, now_, event, at->drum, false});
+    sounding_.push_back({index, at->channel, key, tick_, now_, event, at->drum, false, false, *attenuation});
     note_state_[index] = sounding_.back().note;
     // The second voice where a voice is free, at the record's fine tuning.
     if (at->record != nullptr && at->record->two_voices() && pooled_count() < capacity_) {
@@ -185,7 +186,7 @@ class Voicer {
                                        .attenuation = static_cast<std::uint8_t>(*attenuation),
                                        .sound = {at->sound.source, false, true, at->sound.vibrato},
                                        .second = true});
-      sounding_.push_back({index, at->channel, second_key, tick_, now_, second, at->drum, false, true});
+      sounding_.push_back({index, at->channel, second_key, tick_, now_, second, at->drum, false, true, *attenuation});
     }
   }
 
@@ -206,8 +207,9 @@ class Voicer {
   }
 
   // Keeps the melody (highest), the bass (lowest) and the newest notes:
-  // a spent drum gives its voice first, then a note the pedal holds, then
-  // the oldest inner voice.
+  // a second voice gives its voice first, then a spent drum, then a note the
+  // pedal holds, then the quietest inner note (of equals the oldest; one
+  // begun in this tick last, so that a note is cut rather than lost).
   void free_a_voice(bool newcomer_drum, std::uint8_t newcomer_key) {
     int highest = -1, lowest = 128;
     if (!newcomer_drum) highest = lowest = newcomer_key;
@@ -217,7 +219,8 @@ class Voicer {
       lowest = std::min(lowest, static_cast<int>(s.key));
     }
     std::size_t victim = sounding_.size();
-    std::tuple<int, double, std::uint32_t> best{std::numeric_limits<int>::max(), 0.0, 0};
+    using Order = std::tuple<int, int, double, std::uint32_t>;  // rank, then loudness, start, note
+    Order best{std::numeric_limits<int>::max(), 0, 0.0, 0};
     for (std::size_t i = 0; i < sounding_.size(); ++i) {
       const Sounding& s = sounding_[i];
       if (rhythm_ && s.drum) continue;
@@ -230,7 +233,9 @@ class Voicer {
       } else if (!outer) {
         rank = s.held ? 1 : 2;
       }
-      const std::tuple<int, double, std::uint32_t> order{rank, s.start, s.note};
+      constexpr int kBegunNow = 1000;  // above any attenuation
+      const int quietness = rank == 2 ? (s.start_tick == tick_ ? kBegunNow : 0) - s.attenuation : 0;
+      const Order order{rank, quietness, s.start, s.note};
       if (victim == sounding_.size() || order < best) {
         victim = i;
         best = order;
