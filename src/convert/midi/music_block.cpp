@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <map>
 
@@ -196,40 +195,45 @@ class TickWriter {
   // Channels that the next tick has too go last, so that it can begin under
   // the status this one ends with.
   void tick(std::span<const Message> tick, const std::array<bool, 256>& next) {
-    std::array<std::deque<std::size_t>, kChannels> queues;
-    std::set<std::size_t> pending_offs;
+    for (auto& q : queues_) q.clear();
+    heads_.fill(0);
+    offs_.clear();
+    emitted_.assign(tick.size(), false);
     int pending_ons = 0;
     for (std::size_t i = 0; i < tick.size(); ++i) {
-      queues[tick[i].channel()].push_back(i);
-      if (tick[i].key_off && pooled(tick[i])) pending_offs.insert(i);
+      queues_[tick[i].channel()].push_back(i);
+      if (tick[i].key_off && pooled(tick[i])) offs_.push_back(i);
       if (tick[i].key_on && pooled(tick[i])) ++pending_ons;
     }
     const int capacity = rhythm_ ? kRhythmMelodicVoices : kMelodicVoices;
+    std::size_t next_off = 0;  // into offs_: the first not yet written
     for (std::size_t left = tick.size(); left > 0; --left) {
-      const std::size_t first_off = pending_offs.empty() ? kNever : *pending_offs.begin();
-      std::size_t chosen = kNever;
+      while (next_off < offs_.size() && emitted_[offs_[next_off]]) ++next_off;
+      const std::size_t first_off = next_off < offs_.size() ? offs_[next_off] : kNever;
+      std::size_t chosen = kNever, earliest = kNever;
       std::pair<bool, std::size_t> best{};
-      for (const auto& q : queues) {
-        if (q.empty()) continue;
-        const std::size_t i = q.front();
+      for (std::size_t c = 0; c < kChannels; ++c) {
+        const auto& q = queues_[c];
+        if (heads_[c] == q.size()) continue;
+        const std::size_t i = q[heads_[c]];
+        earliest = std::min(earliest, i);
         const Message& m = tick[i];
         if (m.key_on && pooled(m) && first_off < i && sounding_ + pending_ons > capacity) continue;
         if (m.bytes[0] == writer_.running()) {
           chosen = i;
           break;
         }
-        const std::pair<bool, std::size_t> rank{!next[tick[q.back()].bytes[0]], q.size()};
+        const std::pair<bool, std::size_t> rank{!next[tick[q.back()].bytes[0]], q.size() - heads_[c]};
         if (chosen == kNever || rank > best) {
           chosen = i;
           best = rank;
         }
       }
-      if (chosen == kNever) chosen = *pending_offs.begin();  // cannot happen: the voicing leaves room
+      if (chosen == kNever) chosen = earliest;  // cannot happen: the voicing leaves room
       const Message& m = tick[chosen];
       writer_.event(m.tick, std::span<const std::uint8_t>(m.bytes.data(), m.size));
-      auto& q = queues[m.channel()];
-      q.erase(std::find(q.begin(), q.end(), chosen));
-      pending_offs.erase(chosen);
+      ++heads_[m.channel()];
+      emitted_[chosen] = true;
       if (pooled(m)) sounding_ += m.key_on ? 1 : m.key_off ? -1 : 0;
       if (pooled(m) && m.key_on) --pending_ons;
     }
@@ -238,6 +242,12 @@ class TickWriter {
   MusicWriter& writer_;
   bool rhythm_;
   int sounding_ = 0;
+  // Each tick's messages by channel, how many of each are written, its
+  // note-offs in order, and which are written.
+  std::array<std::vector<std::size_t>, kChannels> queues_;
+  std::array<std::size_t, kChannels> heads_{};
+  std::vector<std::size_t> offs_;
+  std::vector<bool> emitted_;
 };
 
 // Where the notes go. A channel that bends keeps its notes on its own CMF
@@ -260,14 +270,13 @@ class ChannelPlan {
     }
     // The next note-on that asks for the same record, for every note-on.
     next_use_.assign(entries.size(), kNever);
-    std::map<int, std::size_t> later;
+    next_of_entry_.fill(kNever);  // until its first: never, then where it comes next
     for (std::size_t i = entries.size(); i-- > 0;) {
       if (entries[i] < 0) continue;
-      const auto it = later.find(entries[i]);
-      if (it != later.end()) next_use_[i] = it->second;
-      later[entries[i]] = i;
+      auto& later = next_of_entry_[static_cast<std::size_t>(entries[i])];
+      next_use_[i] = later;
+      later = i;
     }
-    for (const auto& [entry, first] : later) next_of_entry_[entry] = first;
   }
 
   bool own_channel(std::uint8_t c) const { return own_[c] || shared_.empty(); }
@@ -281,12 +290,12 @@ class ChannelPlan {
                            const std::array<std::array<std::uint8_t, 128>, kChannels>& sounding,
                            const std::array<int, kChannels>& busy) {
     const int entry = entries_[event];
-    next_of_entry_[entry] = next_use_[event];
+    next_of_entry_[static_cast<std::size_t>(entry)] = next_use_[event];
     if (own_channel(logical)) return logical;
     std::optional<std::uint8_t> holding, latest;
     std::size_t latest_use = 0;
-    std::map<int, int> copies;  // a record on more than one channel is needed on one
-    for (const std::uint8_t c : shared_) ++copies[program[c]];
+    std::array<int, kMaxInstruments> copies{};  // a record on more than one channel is needed on one
+    for (const std::uint8_t c : shared_) ++copies[static_cast<std::size_t>(program[c])];
     for (const std::uint8_t c : shared_) {
       if (sounding[c][key] != 0) continue;
       if (bend[c] != wanted_bend && busy[c] != 0) continue;
@@ -294,8 +303,8 @@ class ChannelPlan {
         holding = c;
         break;
       }
-      const auto it = next_of_entry_.find(program[c]);
-      const std::size_t use = it == next_of_entry_.end() || copies[program[c]] > 1 ? kNever : it->second;
+      const auto held = static_cast<std::size_t>(program[c]);
+      const std::size_t use = copies[held] > 1 ? kNever : next_of_entry_[held];
       if (!latest || use > latest_use) {
         latest = c;
         latest_use = use;
@@ -311,7 +320,7 @@ class ChannelPlan {
   std::array<bool, kChannels> own_{};
   std::vector<std::uint8_t> shared_;
   std::vector<std::size_t> next_use_;
-  std::map<int, std::size_t> next_of_entry_;
+  std::array<std::size_t, kMaxInstruments> next_of_entry_{};
 };
 
 }  // namespace
