@@ -2,8 +2,9 @@
 
 // The voiced song as CMF: its instrument table (each bank sound at the
 // loudness levels its notes need, at most 128 records) and its music block
-// (delta times, running status, a program change before a note whose record
-// its channel does not hold, the end event).
+// (the notes on the CMF channels that hold their records, a program change
+// only where none does, delta times, running status kept by the order of
+// each tick's messages, the end event).
 
 #include <cstdint>
 #include <set>
