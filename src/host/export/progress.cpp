@@ -48,6 +48,13 @@ bool is_song_file(const std::string& name) {
 
 }  // namespace
 
+// The part before the first song (the title) holds no music, so a show of
+// one song is not cut.
+std::string sound_parts_text(int parts) {
+  if (parts <= 2) return "sound not cut: one song, no point between songs to cut it at";
+  return "sound in " + std::to_string(parts) + " parts";
+}
+
 std::optional<double> estimated_length(const ProgressState& s, const std::vector<PlannedSong>& plan) {
   if (plan.empty() || std::any_of(plan.begin(), plan.end(), [](const PlannedSong& p) { return !p.seconds; })) {
     return std::nullopt;
@@ -92,6 +99,7 @@ std::string progress_bar(const ProgressState& s, const std::vector<PlannedSong>&
     line = clock_text(s.machine_seconds) + " of the show";
   }
   line += "  " + song_text(s, plan);
+  if (s.sound_parts > 0 && !s.song_starts.empty()) line += "  " + sound_parts_text(s.sound_parts);
   if (const std::string speed = speed_text(s); !speed.empty()) {
     line += "  " + speed;
     if (length) line += "  " + clock_text((*length - s.machine_seconds) / speed_of(s)) + " left";
@@ -104,6 +112,7 @@ std::string progress_line(const ProgressState& s, const std::vector<PlannedSong>
   if (const auto length = estimated_length(s, plan)) line += " of about " + clock_text(*length);
   line += ": " + song_text(s, plan);
   if (const std::string speed = speed_text(s); !speed.empty()) line += " (" + speed + " real time)";
+  if (s.sound_parts > 0 && s.sound_parts <= 2 && !s.song_starts.empty()) line += "; " + sound_parts_text(s.sound_parts);
   return line;
 }
 
@@ -138,6 +147,7 @@ double ExportProgress::wall_seconds() const {
 
 void ExportProgress::song_started() {
   state_.machine_seconds = now_();
+  if (sound_parts_) state_.sound_parts = sound_parts_();
   state_.song_starts.push_back(state_.machine_seconds);
   state_.song = last_opened_;
   if (style_ == Style::lines) {
@@ -150,6 +160,7 @@ void ExportProgress::song_started() {
 void ExportProgress::update(double machine_seconds) {
   state_.machine_seconds = machine_seconds;
   if (style_ != Style::bar) return;
+  if (sound_parts_) state_.sound_parts = sound_parts_();
   const double wall = wall_seconds();
   if (wall < next_draw_) return;
   next_draw_ = wall + 1 / kDrawsPerSecond;

@@ -26,8 +26,12 @@ struct ProgressState {
   double machine_seconds = 0;
   double wall_seconds = 0;
   std::vector<double> song_starts;
-  std::string song;  // the current song's file
+  std::string song;     // the current song's file
+  int sound_parts = 0;  // the parts the sound is rendered in so far; 0: with the machine
 };
+
+// "sound in 9 parts", or that the sound was not cut.
+std::string sound_parts_text(int parts);
 
 // The show's whole length as the songs let it be guessed: the songs still to
 // play, and between them the time the show takes around a song (fades,
@@ -53,6 +57,8 @@ class ExportProgress {
   ExportProgress(Style style, std::FILE* out, std::vector<PlannedSong> plan);
   // Follows the show's events; `now` gives the machine time in seconds.
   void follow(machine::Trace& trace, std::function<double()> now);
+  // Where the sound is rendered apart (ParallelSound): how many parts so far.
+  void count_sound_parts(std::function<int()> parts) { sound_parts_ = std::move(parts); }
 
   // At every wait of the machine: redrawn at most a few times a second.
   void update(double machine_seconds);
@@ -70,6 +76,7 @@ class ExportProgress {
   std::vector<PlannedSong> plan_;
   ProgressState state_;
   std::function<double()> now_;
+  std::function<int()> sound_parts_;
   std::string last_opened_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   double next_draw_ = 0;
