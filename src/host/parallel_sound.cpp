@@ -25,8 +25,13 @@ struct ParallelSound::Part {
 };
 
 ParallelSound::ParallelSound(machine::fmdrv::FmScore& score, std::int64_t first_sample, machine::SoundSink& out,
-                             std::string opl, int threads)
-    : score_(score), out_(out), opl_(std::move(opl)), received_(first_sample), handed_on_(first_sample) {
+                             std::string opl, int threads, std::int64_t max_lead)
+    : score_(score),
+      out_(out),
+      opl_(std::move(opl)),
+      max_lead_(max_lead),
+      received_(first_sample),
+      handed_on_(first_sample) {
   start_part(first_sample);
   for (int i = 0; i < std::max(threads, 1); ++i) workers_.emplace_back([this] { work(); });
 }
@@ -92,7 +97,7 @@ void ParallelSound::write(std::span<const float> mono) {
   take_score(received_);
   mix_.insert(mix_.end(), mono.begin(), mono.end());
   join(false);
-  while (received_ - handed_on_ > kMaxLead) join(true);
+  while (received_ - handed_on_ > max_lead_) join(true);
 }
 
 void ParallelSound::finish() {
@@ -131,8 +136,10 @@ void ParallelSound::render(Part& part) {
     {
       std::unique_lock lock(mutex_);
       // The open part in whole blocks, not as each bit of the machine's
-      // time comes.
-      known_changed_.wait(lock, [&] { return stopping_ || part.end >= 0 || part.known - pos >= kBlockSamples; });
+      // time comes, unless the machine waits for it.
+      known_changed_.wait(lock, [&] {
+        return stopping_ || part.end >= 0 || part.known - pos >= kBlockSamples || (machine_waits_ && part.known > pos);
+      });
       if (stopping_) return;
       if (part.end >= 0 && pos >= part.end) {
         part.done = true;
@@ -164,8 +171,11 @@ void ParallelSound::render(Part& part) {
 void ParallelSound::join(bool wait) {
   std::unique_lock lock(mutex_);
   if (wait) {
+    machine_waits_ = true;
+    known_changed_.notify_all();
     parts_changed_.wait(lock,
                         [this] { return parts_.empty() || !parts_.front()->rendered.empty() || parts_.front()->done; });
+    machine_waits_ = false;
   }
   while (!parts_.empty()) {
     Part& first = *parts_.front();

@@ -40,7 +40,7 @@ class ParallelSound final : public machine::SoundSink {
   // `first_sample`: the machine's sample of the first mix that comes here;
   // `opl`: the chip emulator by name (--opl); `threads`: at least 1.
   ParallelSound(machine::fmdrv::FmScore& score, std::int64_t first_sample, machine::SoundSink& out, std::string opl,
-                int threads);
+                int threads, std::int64_t max_lead = kMaxLead);
   ~ParallelSound() override;
   ParallelSound(const ParallelSound&) = delete;
   ParallelSound& operator=(const ParallelSound&) = delete;
@@ -68,6 +68,7 @@ class ParallelSound final : public machine::SoundSink {
   machine::fmdrv::FmScore& score_;
   machine::SoundSink& out_;
   std::string opl_;
+  std::int64_t max_lead_;
 
   // Shared with the threads, under mutex_.
   mutable std::mutex mutex_;
@@ -78,6 +79,7 @@ class ParallelSound final : public machine::SoundSink {
   std::deque<std::shared_ptr<Part>> waiting_;  // not yet taken by a thread
   std::shared_ptr<Part> open_;                 // the last part, still growing
   int parts_made_ = 0;
+  bool machine_waits_ = false;  // for the sound: the open part then renders what it can
   bool stopping_ = false;
 
   // The machine's thread's own.
