@@ -17,10 +17,10 @@ constexpr std::int64_t kBlockSamples = 16'384;
 // start, or to its end).
 struct ParallelSound::Part {
   std::int64_t start = 0;
-  std::int64_t end = -1;   // -1 while the part still grows
-  std::int64_t known = 0;  // every write before this sample is in `writes`
-  std::vector<FmEvent> writes;
-  std::deque<std::vector<float>> rendered;  // the chip's samples from the handed-on end
+  std::int64_t end = -1;                    // -1 while the part still grows
+  std::int64_t known = 0;                   // every event before this sample is in `events`
+  std::vector<FmEvent> events;              // the chip's writes, the output stage's changes
+  std::deque<std::vector<float>> rendered;  // the sound through the output stage, from the handed-on end
   bool done = false;
 };
 
@@ -72,21 +72,20 @@ void ParallelSound::take_score(std::int64_t until) {
     std::lock_guard lock(mutex_);
     for (const FmEvent& e : events) {
       switch (e.kind) {
-        case FmEvent::Kind::write:
-          open_->writes.push_back(e);
-          break;
         case FmEvent::Kind::chip_reset:
           start_part(e.sample);
           new_part = true;
           break;
-        case FmEvent::Kind::stage_start:
-        case FmEvent::Kind::stage_cut:
-          stage_events_.push_back(e);
+        default:
+          open_->events.push_back(e);
           break;
       }
     }
     // Writes still to come take effect at the machine's next sample or later.
     open_->known = std::max(open_->known, until);
+    // Its thread renders whole blocks: it need not hear of less.
+    if (!new_part && open_->known - told_known_ < kBlockSamples) return;
+    told_known_ = open_->known;
   }
   if (new_part) queue_changed_.notify_all();
   known_changed_.notify_all();
@@ -125,10 +124,14 @@ void ParallelSound::work() {
 }
 
 // One part on a chip of its own, fresh from power-on as the machine's chip
-// was at the part's start, given the same writes at the same samples.
+// was at the part's start, given the same writes at the same samples, and
+// heard through an output stage of its own: the driver cuts the capacitor
+// out as it resets the chip, so nothing of the stage's past is heard again.
 void ParallelSound::render(Part& part) {
   const std::unique_ptr<machine::fmdrv::OplChip> chip = machine::fmdrv::make_opl_chip(opl_);
-  std::vector<FmEvent> writes;
+  machine::fmdrv::FmOutputStage stage;
+  std::vector<FmEvent> events;
+  std::vector<float> chip_out;
   std::size_t next = 0;
   std::int64_t pos = part.start;
   for (;;) {
@@ -146,23 +149,35 @@ void ParallelSound::render(Part& part) {
         break;
       }
       until = std::min(part.known, pos + kBlockSamples);
-      writes.insert(writes.end(), part.writes.begin() + static_cast<std::ptrdiff_t>(writes.size()), part.writes.end());
+      events.insert(events.end(), part.events.begin() + static_cast<std::ptrdiff_t>(events.size()), part.events.end());
     }
-    std::vector<float> block(static_cast<std::size_t>(until - pos));
+    const auto n = static_cast<std::size_t>(until - pos);
+    chip_out.resize(n);
+    std::vector<float> heard(n, 0.0f);
     std::int64_t at = pos;
     auto render_to = [&](std::int64_t sample) {
       if (sample <= at) return;
-      chip->render(std::span(block).subspan(static_cast<std::size_t>(at - pos), static_cast<std::size_t>(sample - at)));
+      const auto from = static_cast<std::size_t>(at - pos);
+      const auto count = static_cast<std::size_t>(sample - at);
+      chip->render(std::span(chip_out).subspan(from, count));
+      stage.pass(std::span(chip_out).subspan(from, count), std::span(heard).subspan(from, count));
       at = sample;
     };
-    for (; next < writes.size() && writes[next].sample < until; ++next) {
-      render_to(writes[next].sample);
-      chip->write(writes[next].reg, writes[next].value);
+    for (; next < events.size() && events[next].sample < until; ++next) {
+      const FmEvent& e = events[next];
+      render_to(e.sample);
+      if (e.kind == FmEvent::Kind::write) {
+        chip->write(e.reg, e.value);
+      } else if (e.kind == FmEvent::Kind::stage_start) {
+        stage.start();
+      } else {
+        stage.cut();
+      }
     }
     render_to(until);
     pos = until;
     std::lock_guard lock(mutex_);
-    part.rendered.push_back(std::move(block));
+    part.rendered.push_back(std::move(heard));
     parts_changed_.notify_all();
   }
   parts_changed_.notify_all();
@@ -193,26 +208,10 @@ void ParallelSound::join(bool wait) {
   }
 }
 
-// The chip's next samples through the output stage, with the rest of the
-// mix added as the machine's mixer adds it (the FM driver's sound first).
+// The FM driver's next samples with the rest of the mix added, as the
+// machine's mixer adds it (the FM driver's sound first).
 void ParallelSound::hand_on(const std::vector<float>& chip) {
-  out_block_.assign(chip.size(), 0.0f);
-  std::size_t done = 0;
-  while (done < chip.size()) {
-    const std::int64_t at = handed_on_ + static_cast<std::int64_t>(done);
-    while (!stage_events_.empty() && stage_events_.front().sample <= at) {
-      if (stage_events_.front().kind == FmEvent::Kind::stage_start) {
-        stage_.start();
-      } else {
-        stage_.cut();
-      }
-      stage_events_.pop_front();
-    }
-    std::size_t n = chip.size() - done;
-    if (!stage_events_.empty()) n = std::min(n, static_cast<std::size_t>(stage_events_.front().sample - at));
-    stage_.pass(std::span(chip).subspan(done, n), std::span(out_block_).subspan(done, n));
-    done += n;
-  }
+  out_block_ = chip;
   for (std::size_t i = 0; i < chip.size(); ++i) out_block_[i] += mix_[mix_used_ + i];
   mix_used_ += chip.size();
   handed_on_ += static_cast<std::int64_t>(chip.size());

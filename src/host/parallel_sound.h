@@ -79,7 +79,8 @@ class ParallelSound final : public machine::SoundSink {
   std::deque<std::shared_ptr<Part>> waiting_;  // not yet taken by a thread
   std::shared_ptr<Part> open_;                 // the last part, still growing
   int parts_made_ = 0;
-  bool machine_waits_ = false;  // for the sound: the open part then renders what it can
+  std::int64_t told_known_ = 0;  // the open part's `known` when its thread was last told
+  bool machine_waits_ = false;   // for the sound: the open part then renders what it can
   bool stopping_ = false;
 
   // The machine's thread's own.
@@ -87,8 +88,6 @@ class ParallelSound final : public machine::SoundSink {
   std::int64_t handed_on_ = 0;
   std::vector<float> mix_;  // from handed_on_ on
   std::size_t mix_used_ = 0;
-  std::deque<machine::fmdrv::FmEvent> stage_events_;
-  machine::fmdrv::FmOutputStage stage_;
   std::vector<float> out_block_;
 
   std::vector<std::thread> workers_;

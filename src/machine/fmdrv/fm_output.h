@@ -26,6 +26,9 @@ class FmOutputStage {
 
   float last_in_ = 0;
   float last_out_ = 0;
+  // The last step, on an input that stayed the same, left the output as it
+  // was: so will every step until the input changes.
+  bool at_rest_ = false;
   bool through_capacitor_ = false;
 };
 
