@@ -212,13 +212,9 @@ void ParallelSound::join(bool wait) {
 // machine's mixer adds it (the FM driver's sound first).
 void ParallelSound::hand_on(const std::vector<float>& chip) {
   out_block_ = chip;
-  for (std::size_t i = 0; i < chip.size(); ++i) out_block_[i] += mix_[mix_used_ + i];
-  mix_used_ += chip.size();
-  handed_on_ += static_cast<std::int64_t>(chip.size());
-  if (mix_used_ >= mix_.size() / 2) {
-    mix_.erase(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(mix_used_));
-    mix_used_ = 0;
-  }
+  for (std::size_t i = 0; i < chip.size(); ++i) out_block_[i] += mix_[i];
+  mix_.erase(mix_.begin(), mix_.begin() + static_cast<std::ptrdiff_t>(chip.size()));
+  handed_on_.fetch_add(static_cast<std::int64_t>(chip.size()), std::memory_order_relaxed);
   out_.write(out_block_);
 }
 

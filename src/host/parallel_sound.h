@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,10 @@ class ParallelSound final : public machine::SoundSink {
   // Into how many parts the sound has been cut so far.
   int parts() const;
   int threads() const { return static_cast<int>(workers_.size()); }
+  // How much of the machine's time has been handed on, from any thread.
+  double seconds_done() const {
+    return static_cast<double>(handed_on_.load(std::memory_order_relaxed)) / machine::kMixRate;
+  }
 
  private:
   struct Part;
@@ -85,9 +90,8 @@ class ParallelSound final : public machine::SoundSink {
 
   // The machine's thread's own.
   std::int64_t received_ = 0;  // the machine's samples that have come here
-  std::int64_t handed_on_ = 0;
-  std::vector<float> mix_;  // from handed_on_ on
-  std::size_t mix_used_ = 0;
+  std::atomic<std::int64_t> handed_on_{0};
+  std::deque<float> mix_;  // from handed_on_ on; freed as it is handed on
   std::vector<float> out_block_;
 
   std::vector<std::thread> workers_;

@@ -27,6 +27,17 @@ std::string megabytes(std::uintmax_t bytes) {
   return text;
 }
 
+// The progress's view of the sound rendered apart.
+class SoundProgress final : public ExportProgress::Sound {
+ public:
+  explicit SoundProgress(const ParallelSound& sound) : sound_(sound) {}
+  int parts() const override { return sound_.parts(); }
+  double seconds_done() const override { return sound_.seconds_done(); }
+
+ private:
+  const ParallelSound& sound_;
+};
+
 class ExportHost : public Host {
  public:
   explicit ExportHost(ExportOptions options) : options_(std::move(options)) {}
@@ -69,9 +80,10 @@ class ExportHost : public Host {
     audio_.start(muxer_, audio_index_);
     pc.timeline().set_pacer(&session);
     std::optional<ParallelSound> parallel;
+    std::optional<SoundProgress> sound_progress;
     if (const ChipThreads& chip = options_.chip; chip.score != nullptr) {
       parallel.emplace(*chip.score, pc.timeline().samples_rendered(), session, chip.opl, chip.threads);
-      progress.count_sound_parts([&parallel] { return parallel->parts(); });
+      progress.follow_sound(sound_progress.emplace(*parallel));
       pc.timeline().set_sink(&*parallel);
     } else {
       pc.timeline().set_sink(&session);

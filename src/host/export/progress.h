@@ -57,8 +57,15 @@ class ExportProgress {
   ExportProgress(Style style, std::FILE* out, std::vector<PlannedSong> plan);
   // Follows the show's events; `now` gives the machine time in seconds.
   void follow(machine::Trace& trace, std::function<double()> now);
-  // Where the sound is rendered apart (ParallelSound): how many parts so far.
-  void count_sound_parts(std::function<int()> parts) { sound_parts_ = std::move(parts); }
+  // Where the sound is rendered apart from the machine: how far and in how
+  // many parts; it must outlive this.
+  class Sound {
+   public:
+    virtual ~Sound() = default;
+    virtual int parts() const = 0;
+    virtual double seconds_done() const = 0;  // handed on to the encoder
+  };
+  void follow_sound(const Sound& sound) { sound_ = &sound; }
 
   // At every wait of the machine: redrawn at most a few times a second.
   void update(double machine_seconds);
@@ -69,6 +76,7 @@ class ExportProgress {
 
  private:
   void song_started();
+  void see_sound();
   double wall_seconds() const;
 
   Style style_;
@@ -76,7 +84,7 @@ class ExportProgress {
   std::vector<PlannedSong> plan_;
   ProgressState state_;
   std::function<double()> now_;
-  std::function<int()> sound_parts_;
+  const Sound* sound_ = nullptr;
   std::string last_opened_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   double next_draw_ = 0;
