@@ -20,6 +20,7 @@
 #include "host/host.h"
 #include "host/idle_end.h"
 #include "machine/fmdrv/fm_score.h"
+#include "machine/fmdrv/opl_chip.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
 #include "program/show/run_show.h"
@@ -87,15 +88,16 @@ struct Rendered {
 // The show run as the export runs it (the title left after a second); its
 // FM chip rendered with the machine (threads 0) or on threads of their own.
 Rendered run(const fs::path& folder, int threads, std::optional<double> until = {},
-             std::int64_t max_lead = host::ParallelSound::kMaxLead) {
+             std::int64_t max_lead = host::ParallelSound::kMaxLead, const std::string& opl = "") {
   machine::Settings settings;
   settings.folder = folder;
+  settings.opl = opl;
   machine::fmdrv::FmScore score;
   machine::Machine m(settings, nullptr, threads > 0 ? &score : nullptr);
   KeptSound kept;
   std::optional<host::ParallelSound> parallel;
   if (threads > 0) {
-    parallel.emplace(score, m.pc().timeline().samples_rendered(), kept, "", threads, max_lead);
+    parallel.emplace(score, m.pc().timeline().samples_rendered(), kept, opl, threads, max_lead);
     m.pc().timeline().set_sink(&*parallel);
   } else {
     m.pc().timeline().set_sink(&kept);
@@ -142,6 +144,18 @@ TEST(ParallelSound, TheSoundIsCutAtEachSongAndJoinedSampleForSample) {
     const Rendered parallel = run(show.path(), c.threads, {}, c.max_lead);
     EXPECT_EQ(parallel.parts, 4) << "the title, then one part a song";
     EXPECT_EQ(differing(parallel.sound, serial.sound), 0u) << c.threads << " threads, lead " << c.max_lead;
+  }
+}
+
+TEST(ParallelSound, EveryChipEmulatorThatRendersInPartsIsJoinedSampleForSample) {
+  TempFolder show;
+  write_three_song_show(show);
+  for (const auto& emulator : machine::fmdrv::opl_emulators()) {
+    if (!emulator.renders_in_parts) continue;
+    const Rendered serial = run(show.path(), 0, {}, host::ParallelSound::kMaxLead, emulator.name);
+    const Rendered parallel = run(show.path(), 3, {}, host::ParallelSound::kMaxLead, emulator.name);
+    EXPECT_GT(loudest(serial.sound), 0.05f) << emulator.name;
+    EXPECT_EQ(differing(parallel.sound, serial.sound), 0u) << emulator.name;
   }
 }
 

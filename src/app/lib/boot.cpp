@@ -18,6 +18,7 @@
 #include "host/headless/recorder.h"
 #include "host/now_playing.h"
 #include "machine/fmdrv/fm_score.h"
+#include "machine/fmdrv/opl_chip.h"
 #include "machine/fmdrv/opl_register_log.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
@@ -114,7 +115,11 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
   // device.
   machine::fmdrv::FmScore fm_score;
   host::ChipThreads chip{nullptr, o.jobs > 0 ? o.jobs : cores_available(), o.settings.opl};
-  if ((o.export_video || (o.host.record_dir && o.headless)) && o.settings.fm_driver && chip.threads > 1) {
+  const machine::fmdrv::OplEmulator* emulator = o.settings.opl.empty()
+                                                    ? &machine::fmdrv::opl_emulators().front()
+                                                    : machine::fmdrv::find_opl_emulator(o.settings.opl);
+  if ((o.export_video || (o.host.record_dir && o.headless)) && o.settings.fm_driver && chip.threads > 1 &&
+      emulator != nullptr && emulator->renders_in_parts) {
     chip.score = &fm_score;
   }
   o.host.chip = chip;
