@@ -180,7 +180,7 @@ TEST(Recorder, HeadlessRunRecordsFramesAtTheirMachineTimesAndTheWholeMix) {
 TEST(Recorder, WavClipsLoudSamples) {
   TempFolder tmp;
   {
-    host::WavFile wav;
+    format::WavFile wav;
     ASSERT_TRUE(wav.open(tmp.path() / "x.wav", 49'716));
     const float samples[] = {2.0f, -3.0f, 1.0f, -1.0f, 0.0f};
     wav.write(samples);

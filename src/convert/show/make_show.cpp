@@ -23,8 +23,8 @@
 #include "files/folder_lock.h"
 #include "files/safe_file.h"
 #include "files/shown_name.h"
-#include "lists/dos_listing.h"
-#include "lists/show_lists.h"
+#include "format/listing/dos_listing.h"
+#include "format/listing/show_lists.h"
 
 namespace convert::show {
 namespace {
