@@ -1,5 +1,4 @@
 #include "convert/cmf/cmf_song.h"
-
 #include "convert/show/song_maker.h"
 
 namespace convert::show {
