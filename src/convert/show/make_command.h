@@ -6,7 +6,7 @@
 
 #include "convert/show/make_show.h"
 
-namespace make_command {
+namespace convert::show::make_command {
 
 // The options of a command line, or the message for a bad one.
 struct Parsed {
@@ -19,4 +19,4 @@ Parsed parse(const std::vector<std::string>& args);
 
 extern const char* const usage;
 
-}  // namespace make_command
+}  // namespace convert::show::make_command

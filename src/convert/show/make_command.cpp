@@ -1,8 +1,8 @@
-#include "make_command.h"
+#include "convert/show/make_command.h"
 
 #include <charconv>
 
-namespace make_command {
+namespace convert::show::make_command {
 
 const char* const usage =
     "usage: tambrix-make [options] SOURCE... SHOW\n"
@@ -94,4 +94,4 @@ Parsed parse(const std::vector<std::string>& args) {
   return parsed;
 }
 
-}  // namespace make_command
+}  // namespace convert::show::make_command
