@@ -6,12 +6,12 @@
 #include <map>
 
 #include "convert/bank/cmf_record.h"
-#include "machine/fmdrv/cmf_events.h"
+#include "format/cmf/cmf_events.h"
 
 namespace convert::midi {
 namespace {
 
-constexpr std::uint8_t kRhythmController = machine::fmdrv::cmf_events::kRhythmMode;
+constexpr std::uint8_t kRhythmController = ::cmf::events::kRhythmMode;
 
 struct Variant {
   SoundId sound;

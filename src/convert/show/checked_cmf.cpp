@@ -1,5 +1,5 @@
-#include "convert/cmf/cmf_song.h"
 #include "convert/show/song_maker.h"
+#include "format/cmf/cmf_reader.h"
 
 namespace convert::show {
 namespace {
@@ -10,7 +10,7 @@ unsigned word_at(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 // A header text as the show draws it: "_" shown as a blank.
 std::string shown_text(const std::vector<std::uint8_t>& b, std::uint16_t offset) {
-  std::string text = cmf::header_text(b, offset);
+  std::string text = ::cmf::header_text(b, offset);
   for (char& c : text)
     if (c == '_') c = ' ';
   return text;
@@ -30,12 +30,12 @@ MadeSong checked_cmf(std::vector<std::uint8_t> bytes) {
   // cannot read to the end of its music (cut off, a block outside the file)
   // would have it read past the file's end.
   std::string error;
-  const auto read = cmf::read_song(bytes, error);
+  const auto read = ::cmf::read_song(bytes, error);
   if (!read) throw SongError("a broken CMF file: " + error);
   MadeSong song;
   song.title = shown_text(bytes, read->header.title_offset);
   song.composer = shown_text(bytes, read->header.composer_offset);
-  song.seconds = cmf::played_seconds(*read, read->music.end_tick);
+  song.seconds = ::cmf::played_seconds(*read, read->music.end_tick);
   song.cmf = std::move(bytes);
   return song;
 }

@@ -20,17 +20,17 @@ constexpr std::int64_t kStart = 1000;
 
 std::int64_t at_tick(double tick) { return kStart + static_cast<std::int64_t>(tick * kSamplesATick + 0.5); }
 
-convert::cmf::Song song_of(const cmf::MusicBuilder& m) {
+cmf::SongFile song_of(const cmf::MusicBuilder& m) {
   cmf::Song s;
   s.ticks_per_second = 96;
   s.music = m.bytes();
   std::string error;
-  auto song = convert::cmf::read_song(cmf::encode(s), error);
+  auto song = cmf::read_song(cmf::encode(s), error);
   EXPECT_TRUE(song) << error;
-  return song ? *song : convert::cmf::Song{};
+  return song ? *song : cmf::SongFile{};
 }
 
-ChipCheck check(const convert::cmf::Song& song, const std::vector<ChipNote>& chip) {
+ChipCheck check(const cmf::SongFile& song, const std::vector<ChipNote>& chip) {
   return convert::cmf::check_chip(song, convert::cmf::notes_of(song.music), chip);
 }
 

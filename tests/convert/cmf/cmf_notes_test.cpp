@@ -15,7 +15,7 @@ using convert::cmf::NoteList;
 
 NoteList notes_of(const cmf::MusicBuilder& m) {
   std::string error;
-  const auto music = convert::cmf::read_music(m.bytes(), 0, error);
+  const auto music = cmf::read_music(m.bytes(), 0, error);
   EXPECT_TRUE(music) << error;
   return music ? convert::cmf::notes_of(*music) : NoteList{};
 }

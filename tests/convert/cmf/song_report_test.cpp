@@ -14,14 +14,14 @@ namespace {
 using convert::cmf::SongReport;
 
 struct Reported {
-  convert::cmf::Song song;
+  cmf::SongFile song;
   SongReport report;
   std::string text;
 };
 
 Reported report_of(const cmf::Song& s) {
   std::string error;
-  auto song = convert::cmf::read_song(cmf::encode(s), error);
+  auto song = cmf::read_song(cmf::encode(s), error);
   EXPECT_TRUE(song) << error;
   if (!song) return {};
   Reported r{*song, convert::cmf::report_song(*song), ""};

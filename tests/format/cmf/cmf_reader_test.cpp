@@ -1,6 +1,6 @@
 // Reading a CMF song without playing it: the header, the instruments, the
 // music's events, and a clear cause for a file that is no song.
-#include "convert/cmf/cmf_song.h"
+#include "format/cmf/cmf_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using convert::cmf::EventKind;
+using cmf::EventKind;
 using Bytes = std::vector<std::uint8_t>;
 
 // The fixture song, its music with running status, a meta event and a
@@ -36,10 +36,10 @@ void put16(Bytes& b, std::size_t at, std::uint16_t v) {
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-TEST(CmfSong, HeaderTextsInstrumentsAndEventsAreRead) {
+TEST(CmfReader, HeaderTextsInstrumentsAndEventsAreRead) {
   const Bytes bytes = cmf::encode(two_instrument_song());
   std::string error;
-  const auto song = convert::cmf::read_song(bytes, error);
+  const auto song = cmf::read_song(bytes, error);
   ASSERT_TRUE(song) << error;
   const auto& h = song->header;
   EXPECT_EQ(h.version, 0x0101);
@@ -54,9 +54,9 @@ TEST(CmfSong, HeaderTextsInstrumentsAndEventsAreRead) {
   EXPECT_EQ(song->composer, "Beethoven");
   EXPECT_EQ(song->remarks, "arranged");
   ASSERT_EQ(song->instruments.size(), 2u);
-  EXPECT_EQ(song->instruments[0][0], 1);
-  EXPECT_EQ(song->instruments[0][15], 16);
-  EXPECT_EQ(song->instruments[1][0], 0);
+  EXPECT_EQ(song->instruments[0].bytes[0], 1);
+  EXPECT_EQ(song->instruments[0].bytes[15], 16);
+  EXPECT_EQ(song->instruments[1].bytes[0], 0);
   EXPECT_EQ(song->file_bytes, bytes.size());
 
   const auto& events = song->music.events;
@@ -91,7 +91,7 @@ struct BrokenCase {
   const char* cause;  // part of the error
 };
 
-TEST(CmfSong, ABrokenFileGivesItsCause) {
+TEST(CmfReader, ABrokenFileGivesItsCause) {
   const Bytes good = cmf::encode(two_instrument_song());
   const std::size_t music = static_cast<std::size_t>(good[8] | good[9] << 8);
   const std::vector<BrokenCase> cases = {
@@ -129,17 +129,17 @@ TEST(CmfSong, ABrokenFileGivesItsCause) {
     Bytes bytes = good;
     c.damage(bytes);
     std::string error;
-    EXPECT_FALSE(convert::cmf::read_song(bytes, error)) << c.name;
+    EXPECT_FALSE(cmf::read_song(bytes, error)) << c.name;
     EXPECT_NE(error.find(c.cause), std::string::npos) << c.name << ": " << error;
   }
 }
 
-TEST(CmfSong, HeaderTextsEndAtAZeroByteOrTheFile) {
+TEST(CmfReader, HeaderTextsEndAtAZeroByteOrTheFile) {
   const Bytes bytes = {'a', 'b', 0, 'c', 'd'};
-  EXPECT_EQ(convert::cmf::header_text(bytes, 0), "") << "offset 0 is no text";
-  EXPECT_EQ(convert::cmf::header_text(bytes, 1), "b");
-  EXPECT_EQ(convert::cmf::header_text(bytes, 3), "cd");
-  EXPECT_EQ(convert::cmf::header_text(bytes, 9), "");
+  EXPECT_EQ(cmf::header_text(bytes, 0), "") << "offset 0 is no text";
+  EXPECT_EQ(cmf::header_text(bytes, 1), "b");
+  EXPECT_EQ(cmf::header_text(bytes, 3), "cd");
+  EXPECT_EQ(cmf::header_text(bytes, 9), "");
 }
 
 }  // namespace

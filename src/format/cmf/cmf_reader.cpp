@@ -1,8 +1,8 @@
-#include "convert/cmf/cmf_song.h"
+#include "format/cmf/cmf_reader.h"
 
 #include <cmath>
 
-namespace convert::cmf {
+namespace cmf {
 
 namespace {
 
@@ -16,7 +16,7 @@ double timer_divisor(std::uint16_t ticks_per_second) {
   return ticks_per_second == 0 ? 65'536.0 : std::round(kTimerInputHz / ticks_per_second);
 }
 
-double played_seconds(const Song& song, std::uint64_t tick) {
+double played_seconds(const SongFile& song, std::uint64_t tick) {
   return static_cast<double>(tick) * timer_divisor(song.header.ticks_per_second) / kTimerInputHz;
 }
 
@@ -27,7 +27,7 @@ std::string header_text(std::span<const std::uint8_t> bytes, std::uint16_t offse
   return text;
 }
 
-std::optional<Song> read_song(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<SongFile> read_song(std::span<const std::uint8_t> bytes, std::string& error) {
   if (bytes.size() < 4 || bytes[0] != 'C' || bytes[1] != 'T' || bytes[2] != 'M' || bytes[3] != 'F') {
     error = "not a CMF file: it does not begin with \"CTMF\"";
     return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<Song> read_song(std::span<const std::uint8_t> bytes, std::string& 
             " needed";
     return std::nullopt;
   }
-  Song song;
+  SongFile song;
   song.file_bytes = bytes.size();
   Header& h = song.header;
   h.version = u16(bytes, 4);
@@ -59,8 +59,8 @@ std::optional<Song> read_song(std::span<const std::uint8_t> bytes, std::string& 
     return std::nullopt;
   }
   for (std::uint16_t i = 0; i < h.instrument_count; ++i) {
-    InstrumentRecord r{};
-    for (std::size_t k = 0; k < r.size(); ++k) r[k] = bytes[h.instrument_offset + 16u * i + k];
+    Instrument r;
+    for (std::size_t k = 0; k < r.bytes.size(); ++k) r.bytes[k] = bytes[h.instrument_offset + 16u * i + k];
     song.instruments.push_back(r);
   }
   song.title = header_text(bytes, h.title_offset);
@@ -73,4 +73,4 @@ std::optional<Song> read_song(std::span<const std::uint8_t> bytes, std::string& 
   return song;
 }
 
-}  // namespace convert::cmf
+}  // namespace cmf

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace machine::fmdrv::cmf_events {
+namespace cmf::events {
 
 // CMF's own controllers, and the MIDI ones the driver obeys.
 inline constexpr std::uint8_t kMarker = 0x66;       // its value to the status byte
@@ -28,4 +28,4 @@ constexpr int data_bytes(std::uint8_t status) {
   }
 }
 
-}  // namespace machine::fmdrv::cmf_events
+}  // namespace cmf::events

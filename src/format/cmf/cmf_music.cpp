@@ -1,12 +1,12 @@
-#include "convert/cmf/cmf_music.h"
+#include "format/cmf/cmf_music.h"
 
-namespace convert::cmf {
+namespace cmf {
 
 namespace {
 
-using machine::fmdrv::cmf_events::data_bytes;
-using machine::fmdrv::cmf_events::kEndOfTrack;
-using machine::fmdrv::cmf_events::kMeta;
+using events::data_bytes;
+using events::kEndOfTrack;
+using events::kMeta;
 
 std::string at(std::size_t offset) { return " at offset " + std::to_string(offset); }
 
@@ -144,4 +144,4 @@ std::optional<Music> read_music(std::span<const std::uint8_t> bytes, std::size_t
   }
 }
 
-}  // namespace convert::cmf
+}  // namespace cmf

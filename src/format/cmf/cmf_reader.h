@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/cmf/cmf_music.h"
+#include "format/cmf/cmf_music.h"
+#include "format/cmf/cmf_writer.h"
 
-namespace convert::cmf {
+namespace cmf {
 
 // The fixed header of a CMF file, every field little-endian.
 struct Header {
@@ -29,23 +30,19 @@ struct Header {
   std::uint16_t basic_tempo = 0;
 };
 
-// A 16-byte instrument record: modulator and carrier of 20h, 40h, 60h, 80h
-// and E0h, then C0h, then five unused bytes.
-using InstrumentRecord = std::array<std::uint8_t, 16>;
-
 // A whole CMF song as its file gives it.
-struct Song {
+struct SongFile {
   std::size_t file_bytes = 0;
   Header header;
   std::string title, composer, remarks;  // empty when the offset is 0
-  std::vector<InstrumentRecord> instruments;
+  std::vector<Instrument> instruments;
   Music music;
 };
 
 // Reads a CMF file's bytes. A file that cannot be read as a song (not CMF,
 // cut short, a block outside the file, music that does not parse) gives
 // nothing and one sentence in `error` saying why.
-std::optional<Song> read_song(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<SongFile> read_song(std::span<const std::uint8_t> bytes, std::string& error);
 
 // The PC timer's input, and the divisor the show sets it to for a song's
 // clock: the nearest to that many ticks a second, or the slowest (65,536)
@@ -54,10 +51,10 @@ inline constexpr double kTimerInputHz = 1'193'180.0;
 double timer_divisor(std::uint16_t ticks_per_second);
 
 // Seconds from the music's start as the show plays the song, by that timer.
-double played_seconds(const Song& song, std::uint64_t tick);
+double played_seconds(const SongFile& song, std::uint64_t tick);
 
 // A header text: the bytes from `offset` up to a zero byte or the file's
 // end; "" for offset 0.
 std::string header_text(std::span<const std::uint8_t> bytes, std::uint16_t offset);
 
-}  // namespace convert::cmf
+}  // namespace cmf

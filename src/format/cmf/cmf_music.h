@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "machine/fmdrv/cmf_events.h"
+#include "format/cmf/cmf_events.h"
 
-namespace convert::cmf {
+namespace cmf {
 
 // CMF's own controllers, and the two that end a channel's notes.
-inline constexpr std::uint8_t kMarkerController = machine::fmdrv::cmf_events::kMarker;
-inline constexpr std::uint8_t kRhythmController = machine::fmdrv::cmf_events::kRhythmMode;
-inline constexpr std::uint8_t kTransposeUpController = machine::fmdrv::cmf_events::kTransposeUp;
-inline constexpr std::uint8_t kTransposeDownController = machine::fmdrv::cmf_events::kTransposeDown;
-inline constexpr std::uint8_t kAllSoundOffController = machine::fmdrv::cmf_events::kAllSoundOff;
-inline constexpr std::uint8_t kAllNotesOffController = machine::fmdrv::cmf_events::kAllNotesOff;
+inline constexpr std::uint8_t kMarkerController = events::kMarker;
+inline constexpr std::uint8_t kRhythmController = events::kRhythmMode;
+inline constexpr std::uint8_t kTransposeUpController = events::kTransposeUp;
+inline constexpr std::uint8_t kTransposeDownController = events::kTransposeDown;
+inline constexpr std::uint8_t kAllSoundOffController = events::kAllSoundOff;
+inline constexpr std::uint8_t kAllNotesOffController = events::kAllNotesOff;
 // In rhythm mode channels 11 to 15 are the five drums.
 inline constexpr int kFirstDrumChannel = 11;
 
@@ -61,4 +61,4 @@ struct Music {
 // where and why, on a stream that runs past the end or carries nonsense.
 std::optional<Music> read_music(std::span<const std::uint8_t> bytes, std::size_t offset, std::string& error);
 
-}  // namespace convert::cmf
+}  // namespace cmf
