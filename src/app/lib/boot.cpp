@@ -1,5 +1,6 @@
 #include "app/lib/boot.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/lib/folder_advice.h"
 #include "app/lib/installed_files.h"
@@ -16,6 +18,8 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/recorder.h"
 #include "host/now_playing.h"
+#include "machine/fmdrv/fm_score.h"
+#include "machine/fmdrv/opl_chip.h"
 #include "machine/fmdrv/opl_register_log.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
@@ -51,6 +55,14 @@ std::string shell_word(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// The cores this process may run on.
+int cores_available() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // Runs the export's binary in this process's place with the same words;
@@ -126,9 +138,24 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
     return static_cast<int>(machine::ExitStatus::bad_option);
   }
 
+  // Where the machine runs faster than real time into a file, its FM chip
+  // is rendered on threads of its own (--jobs); in a window, with the sound
+  // device.
+  machine::fmdrv::FmScore fm_score;
+  host::ChipThreads chip{nullptr, o.jobs > 0 ? o.jobs : cores_available(), o.settings.opl};
+  const machine::fmdrv::OplEmulator* emulator = o.settings.opl.empty()
+                                                    ? &machine::fmdrv::opl_emulators().front()
+                                                    : machine::fmdrv::find_opl_emulator(o.settings.opl);
+  if ((o.export_video || (o.host.record_dir && o.headless)) && o.settings.fm_driver && chip.threads > 1 &&
+      emulator != nullptr && emulator->renders_in_parts) {
+    chip.score = &fm_score;
+  }
+  o.host.chip = chip;
+  if (o.export_video) o.export_video->chip = chip;
+
   std::unique_ptr<machine::Machine> built;
   try {
-    built = std::make_unique<machine::Machine>(o.settings, o.opl_log_file ? &opl_log : nullptr);
+    built = std::make_unique<machine::Machine>(o.settings, o.opl_log_file ? &opl_log : nullptr, chip.score);
   } catch (const machine::runtime::ProgramTooBig&) {
     std::puts("Program too big to fit in memory");
     return static_cast<int>(machine::ExitStatus::fatal);

@@ -114,7 +114,8 @@ std::string usage() {
          "  --keys LIST           keystrokes at machine times, e.g. 0:space,12.5:p,14:c,30:esc\n"
          "                        (space, esc, enter, tab, letters, digits, f1..f12, up/down/left/right)\n"
          "  --trace FILE          one JSON object a line for what the machine saw\n"
-         "  --opl-log FILE        one line a chip register write: SAMPLE REG VALUE (sample from boot, hex)\n"
+         "  --opl-log FILE        one line a chip register write: SAMPLE REG VALUE (the sample from boot\n"
+         "                        in decimal, the register and its value in hex)\n"
          "  --record DIR          PNG frames whenever the picture changes, and the sound as WAV\n"
          "  --until SECONDS       stop after this much machine time (exit status 3)\n"
          "  --export FILE         run headless into one video file: .mp4 (H.264, AAC), .mkv (H.264, FLAC\n"
@@ -135,6 +136,8 @@ std::string usage() {
          "  --scale N             window scale factor (default: the largest that fits); with --export\n"
          "                        the video is 640x480 times N (1 to 4, default 1)\n"
          "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
+         "  --jobs N              with --export or --record, render the FM chip's sound on N threads\n"
+         "                        (default: one a core; 1: on the machine's own thread)\n"
          "  --help, --version\n\n"
          "Keys: any key leaves the title screen; then space skips a song, p pauses, c continues, s or\n"
          "esc ends the show.\n\n"
@@ -293,6 +296,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!int_value(o.settings.dos_memory_kib, 64, 640)) return std::nullopt;
     } else if (a == "--scale") {
       if (!int_value(o.host.scale, 1, 16)) return std::nullopt;
+    } else if (a == "--jobs") {
+      if (!int_value(o.jobs, 1, kMaxJobs)) return std::nullopt;
     } else if (a == "--fullscreen") {
       o.host.fullscreen = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -305,6 +310,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.settings.folder = a;
       have_folder = o.folder_given = true;
     }
+  }
+  if (o.jobs > 0 && !export_file && !o.host.record_dir) {
+    error = "--jobs goes with --export or --record";
+    return std::nullopt;
   }
   if (!export_file) {
     const char* alone = fps ? "--fps" : audio ? "--audio" : title_seconds ? "--title-seconds" : nullptr;
