@@ -1,6 +1,5 @@
 // tambrix-demo FOLDER: writes the demo show, its songs, pictures, title
 // picture and the two lists, into FOLDER.
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -14,17 +13,13 @@
 #include "demo/songs.h"
 #include "gif87a/gif87a.h"
 #include "lists/show_lists.h"
+#include "text/ascii.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double shortest_song = 40.0, longest_song = 90.0;
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The show was put together in March 1993; each file gets its own minute.
 void date_file(const fs::path& file, int serial) {
@@ -50,7 +45,7 @@ bool write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 void clear_show_files(const fs::path& folder) {
   for (const fs::directory_entry& item : fs::directory_iterator(folder)) {
     if (!item.is_regular_file() || item.is_symlink()) continue;
-    const std::string ext = upper(item.path().extension().string());
+    const std::string ext = text::ascii_upper(item.path().extension().string());
     if (ext == ".GIF" || ext == ".CMF" || ext == ".TXT" || ext == ".IMG") fs::remove(item.path());
   }
 }

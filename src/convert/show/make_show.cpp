@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -25,6 +24,7 @@
 #include "files/shown_name.h"
 #include "lists/dos_listing.h"
 #include "lists/show_lists.h"
+#include "text/ascii.h"
 
 namespace convert::show {
 namespace {
@@ -413,7 +413,7 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   // inputs made before keep their names.
   DosNamer picture_names, song_names;
   std::set<std::string> ours;
-  for (const auto& [key, e] : previous.entries()) ours.insert(upper_case(e.made));
+  for (const auto& [key, e] : previous.entries()) ours.insert(text::ascii_upper(e.made));
   for (const std::string& name : foreign_files(show, ours)) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) continue;

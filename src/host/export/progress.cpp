@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "machine/pc/trace.h"
+#include "text/ascii.h"
 
 namespace host {
 
@@ -41,9 +41,7 @@ std::string speed_text(const ProgressState& s) {
 
 bool is_song_file(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension == ".CMF";
+  return text::ascii_upper(name.substr(name.size() - 4)) == ".CMF";
 }
 
 }  // namespace
