@@ -1,4 +1,4 @@
-#include "host/export/progress.h"
+#include "host/export/export_progress.h"
 
 #include <unistd.h>
 
