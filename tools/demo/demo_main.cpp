@@ -50,7 +50,7 @@ void clear_show_files(const fs::path& folder) {
   }
 }
 
-int make_show(const fs::path& folder) {
+int make_demo_show(const fs::path& folder) {
   fs::create_directories(folder);
   clear_show_files(folder);
   int serial = 0;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const int status = make_show(argv[1]);
+    const int status = make_demo_show(argv[1]);
     if (status != 0) std::cerr << "tambrix-demo: cannot write the show in " << argv[1] << "\n";
     return status;
   } catch (const std::exception& e) {
