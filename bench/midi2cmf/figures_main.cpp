@@ -43,7 +43,7 @@ struct Setup {
 struct Row {
   std::string name;
   std::string error;
-  std::size_t midi_notes = 0, key_ons = 0, reported_dropped = 0;
+  std::size_t midi_notes = 0, key_ons = 0, reported_dropped = 0, second_voices = 0;
   int at_once = 0, melodic_at_once = 0;
   figures::Timing timing;
   double midi_seconds = 0, song_seconds = 0, played_seconds = 0;
@@ -87,6 +87,7 @@ Row measure(const Setup& s, const fs::path& midi_path) {
   row.bytes = r.bytes;
   row.song_seconds = r.seconds;
   row.midi_seconds = r.midi_seconds;
+  row.second_voices = r.second_voices;
   row.reported_dropped = r.notes_dropped_for_voices + r.notes_silent + r.notes_unplayable + r.notes_after_cut;
   if (r.cut_seconds) {
     char text[64];
@@ -130,7 +131,8 @@ Row measure(const Setup& s, const fs::path& midi_path) {
   std::vector<double> key_ons;
   for (const std::int64_t k : log->key_ons)
     if (k >= play && k < fade) key_ons.push_back(static_cast<double>(k - play) / kChipRate);
-  row.key_ons = key_ons.size();
+  // The second voices' key-ons are no notes of the file.
+  row.key_ons = key_ons.size() - std::min(key_ons.size(), row.second_voices);
   row.timing = figures::match_key_ons(expected, key_ons);
   std::int64_t last = play;
   for (const std::int64_t w : log->writes)
@@ -164,7 +166,7 @@ void print(const std::vector<Row>& rows, bool chroma) {
       "worst ms | length error | %ssize | cut |\n",
       chroma ? "chroma | centred (3.7 s off) | " : "");
   std::printf("|---|---|---|---|---|---|---|---|---|---|%s---|---|\n", chroma ? "---|---|" : "");
-  std::size_t notes = 0, ons = 0, within = 0, matched = 0;
+  std::size_t notes = 0, ons = 0, within = 0, matched = 0, bytes = 0;
   double worst = 0, chroma_sum = 0, centred_sum = 0, worst_length = 0;
   for (const Row& r : rows) {
     if (!r.error.empty()) {
@@ -188,6 +190,7 @@ void print(const std::vector<Row>& rows, bool chroma) {
                 r.timing.worst_ms, length, chroma_text, r.bytes, r.cut.empty() ? "-" : r.cut.c_str());
     notes += r.midi_notes;
     ons += r.key_ons;
+    bytes += r.bytes;
     within += r.timing.within_2ms;
     matched += r.timing.matched;
     worst = std::max(worst, r.timing.worst_ms);
@@ -197,12 +200,13 @@ void print(const std::vector<Row>& rows, bool chroma) {
   }
   std::printf(
       "\nall: %zu notes, %zu key-ons (%.2f%%); %.2f%% of matched key-ons within 2 ms, worst %.2f ms; "
-      "length within %.3f%%",
+      "length within %.3f%%; %.2f bytes a note played",
       notes, ons, 100.0 * static_cast<double>(ons) / static_cast<double>(std::max<std::size_t>(1, notes)),
-      100.0 * static_cast<double>(within) / static_cast<double>(std::max<std::size_t>(1, matched)), worst,
-      worst_length);
+      100.0 * static_cast<double>(within) / static_cast<double>(std::max<std::size_t>(1, matched)), worst, worst_length,
+      static_cast<double>(bytes) / static_cast<double>(std::max<std::size_t>(1, ons)));
   if (chroma) {
-    const double n = static_cast<double>(std::max<std::size_t>(1, rows.size()));
+    const auto measured = std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.error.empty(); });
+    const double n = static_cast<double>(std::max<std::ptrdiff_t>(1, measured));
     std::printf("; mean chroma similarity %.3f, centred %.3f", chroma_sum / n, centred_sum / n);
   }
   std::printf("\n");

@@ -12,8 +12,9 @@ namespace {
 thread_local Machine* g_current = nullptr;
 }  // namespace
 
-Machine::Machine(Settings settings, fmdrv::OplRegisterLog* opl_log) : pc_(std::make_unique<Pc>(std::move(settings))) {
-  if (pc_->settings().fm_driver) fm_driver_ = fmdrv::install_fm_driver(*pc_, opl_log);
+Machine::Machine(Settings settings, fmdrv::OplRegisterLog* opl_log, fmdrv::FmScore* fm_score)
+    : pc_(std::make_unique<Pc>(std::move(settings))) {
+  if (pc_->settings().fm_driver) fm_driver_ = fmdrv::install_fm_driver(*pc_, opl_log, fm_score);
   if (pc_->settings().speech_driver) speech_driver_ = talker::install_talker(*pc_);
   // Loading the program: DOS must find room for its data beside the drivers.
   runtime_ = std::make_unique<runtime::Runtime>(*pc_);

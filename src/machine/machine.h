@@ -10,8 +10,9 @@ class Cpu;
 class Pc;
 class Resident;
 namespace fmdrv {
+class FmScore;
 class OplRegisterLog;
-}
+}  // namespace fmdrv
 namespace runtime {
 class Runtime;
 }
@@ -34,8 +35,11 @@ class Machine {
   // program's data beside the drivers, MachineFault when the settings name
   // a part the machine does not have. The FM driver, when the settings
   // load it, reports every register write it gives its chip to `opl_log`,
-  // when there is one; the log must outlive the machine.
-  explicit Machine(Settings settings, fmdrv::OplRegisterLog* opl_log = nullptr);
+  // when there is one; the log must outlive the machine. Given a score, the
+  // FM driver renders none of its sound but notes in the score what would
+  // make it (the export and --record render it from there on threads of
+  // their own); the score must outlive the machine.
+  explicit Machine(Settings settings, fmdrv::OplRegisterLog* opl_log = nullptr, fmdrv::FmScore* fm_score = nullptr);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;

@@ -92,4 +92,27 @@ TEST(CmfNotes, PolyphonyCountsMelodicKeysAgainstTheVoices) {
   }
 }
 
+TEST(CmfNotes, ANoteThatTookAVoiceLeavesTheNextOneAFreeVoice) {
+  // Nine notes hold every voice; a tenth takes the oldest's (channel 0, key
+  // 60). When another note ends, the next note-on finds that voice free,
+  // although the cut note's key is still held until its own note-off; a
+  // key struck again while it sounds becomes the newest, and is not the
+  // one the next full chip takes.
+  cmf::MusicBuilder m;
+  for (int k = 0; k < 9; ++k) m.note_on(0, 0, 60 + k, 100);
+  m.note_on(10, 1, 80, 100);  // takes key 60's voice
+  m.note_off(10, 0, 61);      // a voice free
+  m.note_on(10, 1, 81, 100);  // finds it: nothing cut
+  m.note_on(10, 0, 62, 100);  // struck again: 62 the newest
+  m.note_on(10, 1, 82, 100);  // takes the oldest, 63
+  m.note_off(10, 0, 60);      // the cut note's own off
+  m.note_on(10, 1, 83, 100);  // every voice is held still: takes 64
+  const NoteList list = notes_of(m.end(10));
+  EXPECT_EQ(list.struck_with_every_voice_held, 3);
+  std::vector<int> took;
+  for (const auto& n : list.notes)
+    if (n.found_every_voice_held) took.push_back(n.key);
+  EXPECT_EQ(took, (std::vector<int>{80, 82, 83}));
+}
+
 }  // namespace

@@ -97,20 +97,18 @@ TEST(MidiRules, TwoTracksAreMergedInTime) {
   b.program(0, 1, 20).note_on(48, 1, 48).note_off(96, 1, 48).note_on(48, 1, 50).note_off(48, 1, 50).end();
   const auto c = convert_song(midi_file({tempo, a, b}));
   ASSERT_TRUE(c.result.ok());
+  // Each note with its track's program (the marked bank's records begin
+  // with it), at its time.
   std::vector<std::pair<int, std::uint32_t>> got;
-  for (const auto& n : c.cmf.notes()) got.push_back({n.channel, n.on});
+  for (const auto& n : c.cmf.notes())
+    got.push_back({c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0], n.on});
   const std::vector<std::pair<int, std::uint32_t>> want = {
-      {0, 0}, {1, rounded_ticks(0.125)}, {1, rounded_ticks(0.5)}, {0, rounded_ticks(0.5)}};
+      {10, 0}, {20, rounded_ticks(0.125)}, {20, rounded_ticks(0.5)}, {10, rounded_ticks(0.5)}};
   EXPECT_EQ(got.size(), want.size());
   for (const auto& w : want) EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << w.first << " " << w.second;
-  // Each channel plays its program's record.
-  for (const auto& n : c.cmf.notes()) {
-    const int program = n.channel == 0 ? 10 : 20;
-    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0], program);
-  }
-  EXPECT_EQ(c.cmf.channels_in_use[0], 1);
-  EXPECT_EQ(c.cmf.channels_in_use[1], 1);
-  EXPECT_EQ(c.cmf.channels_in_use[2], 0);
+  // Two records, each on a channel of its own, set once.
+  EXPECT_EQ(std::count(c.cmf.channels_in_use.begin(), c.cmf.channels_in_use.end(), 1), 2);
+  EXPECT_LE(c.cmf.of_kind(0xC).size(), 2u);
 }
 
 TEST(MidiRules, DrumsPlayTheBankPercussionOnTheirFixedNotes) {
@@ -124,8 +122,7 @@ TEST(MidiRules, DrumsPlayTheBankPercussionOnTheirFixedNotes) {
   const auto bank = marked_bank();
   for (std::size_t i = 0; i < 2; ++i) {
     const int key = i == 0 ? 36 : 42;
-    EXPECT_EQ(notes[i].channel, 9);
-    EXPECT_EQ(notes[i].key, key - 10);  // the marked bank's fixed note
+    EXPECT_EQ(notes[i].key, key - 10 + 12);  // the marked bank's fixed note, an octave up
     const auto record = convert::bank::cmf_record(bank.percussion_for_key(key)->voice(), 0).bytes;
     EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)), record);
   }
@@ -162,8 +159,8 @@ TEST(MidiRules, ADrumKeyWithoutASoundBorrowsTheNearestOfItsKind) {
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].key, 57 - 10);  // the crash's fixed note
-  EXPECT_EQ(notes[1].key, 39 - 10);  // the hand clap's
+  EXPECT_EQ(notes[0].key, 57 - 10 + 12);  // the crash's fixed note, an octave up
+  EXPECT_EQ(notes[1].key, 39 - 10 + 12);  // the hand clap's
   EXPECT_EQ(c.report().drums_borrowed, 2u);
   EXPECT_EQ(c.report().notes_unplayable, 0u);
 }
@@ -240,8 +237,8 @@ TEST(MidiRules, ABendBeyondTheDriversReachShiftsTheNextNotes) {
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].key, 67);
-  EXPECT_EQ(notes[1].key, 60);
+  EXPECT_EQ(notes[0].key, 67 + 12);  // the bank's octave up as well
+  EXPECT_EQ(notes[1].key, 60 + 12);
   const auto bends = c.cmf.of_kind(0xE);
   ASSERT_FALSE(bends.empty());
   EXPECT_EQ(bends.back().a | bends.back().b << 7, 16383);
@@ -365,7 +362,7 @@ TEST(MidiRules, EventsWithNoUseAreDroppedAndCounted) {
   const std::pair<const char*, convert::midi::KindCount> want[] = {
       {"sysex", {1, 0}},        {"lyric", {1, 0}},           {"marker", {1, 0}}, {"controller", {2, 0}},
       {"bank select", {1, 0}},  {"program", {1, 1}},         {"volume", {1, 1}}, {"note", {1, 1}},
-      {"key pressure", {1, 0}}, {"channel pressure", {1, 0}}};
+      {"key pressure", {1, 0}}, {"channel pressure", {1, 1}}};  // the pressure: the next notes' vibrato
   for (const auto& [kind, count] : want) {
     ASSERT_TRUE(kinds.count(kind)) << kind;
     EXPECT_EQ(kinds.at(kind), count) << kind;
@@ -373,6 +370,31 @@ TEST(MidiRules, EventsWithNoUseAreDroppedAndCounted) {
   const std::string line = convert::midi::report_line("song.mid", c.result);
   EXPECT_NE(line.find("dropped"), std::string::npos) << line;
   EXPECT_NE(line.find("sysex 1"), std::string::npos) << line;
+}
+
+// The modulation wheel and the channel's pressure give the notes that
+// begin while either is up the chip's vibrato, on both operators.
+TEST(MidiRules, TheModulationWheelAndPressureGiveTheNextNotesVibrato) {
+  MidiTrack t;
+  t.note_on(0, 0, 60).note_off(24, 0, 60);
+  t.controller(0, 0, 1, 100).note_on(0, 0, 62).note_off(24, 0, 62);
+  t.controller(0, 0, 1, 8).note_on(0, 0, 64).note_off(24, 0, 64);  // barely turned: none
+  t.raw(0, {0xD0, 90}).note_on(0, 0, 65).note_off(24, 0, 65);
+  t.raw(0, {0xD0, 0}).note_on(0, 0, 67).note_off(24, 0, 67).end();
+  const auto c = convert_song(midi_file({t}));
+  ASSERT_TRUE(c.result.ok());
+  const auto notes = c.cmf.notes();
+  ASSERT_EQ(notes.size(), 5u);
+  const bool want[] = {false, true, false, true, false};
+  const auto bank = marked_bank();
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const auto& record = c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument));
+    EXPECT_EQ((record[0] & 0x40) != 0, want[i]) << i;  // modulator 20h
+    EXPECT_EQ((record[1] & 0x40) != 0, want[i]) << i;  // carrier 23h
+    EXPECT_EQ(record[0] & 0xBF, bank.melodic[0].voice().modulator.character & 0xBF) << i;
+  }
+  EXPECT_EQ(c.report().kinds.at("modulation"), (convert::midi::KindCount{2, 2}));
+  EXPECT_EQ(c.report().kinds.at("channel pressure"), (convert::midi::KindCount{2, 2}));
 }
 
 struct TextCase {

@@ -6,6 +6,7 @@
 
 #include "convert/midi_fixtures.h"
 #include "program/music/song_capacity.h"
+#include "support/dense_song.h"
 
 using convert::midi::ConvertOptions;
 using convert_testing::convert_song;
@@ -15,9 +16,9 @@ using testing_support::MidiTrack;
 
 namespace {
 
-// Some 80 KB of CMF: 4/4 at 120 a minute (a bar is 2 s), sixteenth notes
+// Some 110 KB of CMF: 4/4 at 120 a minute (a bar is 2 s), sixteenth notes
 // of changing loudness and a held chord in every bar.
-constexpr int kBars = 500;
+constexpr int kBars = 1000;
 
 std::vector<std::uint8_t> long_song() {
   MidiTrack t;
@@ -55,8 +56,8 @@ TEST(MidiSize, MaxSecondsCutsAtTheLastBarLineBeforeItWithNotesReleased) {
   }
   // The chord still held at the cut is released there, before the end.
   const auto notes = c.cmf.notes();
-  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [&](const auto& n) { return n.channel == 1 && n.off == cut; }),
-            2);
+  const auto bar_long = [&](const auto& n) { return n.off == cut && cut - n.on > song_ticks(1.0); };
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), bar_long), 2);
   EXPECT_EQ(c.report().cut_bar, 14u);
   EXPECT_DOUBLE_EQ(*c.report().cut_seconds, 28.0);
   EXPECT_NEAR(c.report().seconds, 28.0, 0.002);
@@ -142,6 +143,28 @@ TEST(MidiSize, ASongLongerThanADayIsRefused) {
   const auto c = convert_song(midi_file({t}, 1));
   ASSERT_FALSE(c.result.ok());
   EXPECT_EQ(c.result.error.rfind("too long", 0), 0u) << c.result.error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiSize, FrequentDrumsAndLoudnessesTakeChannelsOfTheirOwn) {
+  // A bar is 1.6 s: 60 bars, 96 s.
+  const auto c = convert_song(testing_support::dense_song(60));
+  ASSERT_TRUE(c.result.ok()) << c.result.error;
+  const std::uint32_t kept = c.report().kinds.at("note").kept;
+  EXPECT_EQ(kept, c.report().kinds.at("note").in - c.report().notes_dropped_for_voices);
+  const double per_note = static_cast<double>(c.result.song->cmf.size()) / kept;
+  // Two events a note, each a one-byte delta and two data bytes, under
+  // running status but where the parts take turns: 7.3 here.
+  EXPECT_LE(per_note, 7.4) << c.result.song->cmf.size() << " bytes, " << kept << " notes";
+  // The hi-hat's four loudnesses, the kick, the snare and the lead's
+  // loudnesses that come most often each keep a channel: program changes
+  // are few against the notes.
+  EXPECT_LT(c.cmf.of_kind(0xC).size(), kept / 20);
+  EXPECT_FALSE(c.cmf.unpaired().has_value());
+  EXPECT_EQ(c.cmf.struck_with_every_voice_held, 0);
 }
 
 }  // namespace

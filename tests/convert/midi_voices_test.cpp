@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
+#include "convert/driver_playback.h"
 #include "convert/midi_fixtures.h"
-#include "machine/fmdrv/cmf_sequencer.h"
-#include "machine/fmdrv/opl_voices.h"
-#include "machine/pc/memory.h"
+#include "machine/fmdrv/opl_chip.h"
 
 using convert::midi::ConvertOptions;
 using convert::midi::DrumMode;
@@ -50,27 +48,17 @@ class KeyOnCounter : public machine::fmdrv::OplRegisters {
 
 // Plays a CMF song to its end through the driver's own sequencer and voices.
 int key_ons_of(const std::vector<std::uint8_t>& cmf) {
-  auto memory = std::make_unique<machine::Memory>();
-  constexpr std::uint16_t kSegment = 0x2000;
-  for (std::size_t i = 0; i < cmf.size(); ++i) memory->write8({kSegment, static_cast<std::uint16_t>(i)}, cmf[i]);
   KeyOnCounter chip;
-  machine::fmdrv::OplVoices voices(chip);
-  voices.reset();
-  bool ended = false;
-  machine::fmdrv::CmfSequencer sequencer(*memory, voices, [&](std::uint8_t v) { ended = v == 0; });
-  const auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(cmf[at] | cmf[at + 1] << 8); };
-  sequencer.set_instruments({kSegment, u16(6)}, u16(36));
-  sequencer.start({kSegment, u16(8)});
-  for (int tick = 0; tick < 10'000'000 && !ended; ++tick) sequencer.tick();
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(convert_testing::play_through_driver(cmf, chip));
   return chip.key_ons;
 }
 
 TEST(MidiVoices, AChordOfMoreNotesThanVoicesKeepsItsTopAndBottom) {
   MidiTrack t;
-  const int keys[] = {40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95};
+  // Sounding an octave up (the bank's pitch): 40 to 95.
+  const int keys[] = {28, 33, 38, 43, 48, 53, 58, 63, 68, 73, 78, 83};
   for (int k : keys) t.note_on(0, 0, k);
-  for (int k : keys) t.note_off(k == 40 ? 96 : 0, 0, k);
+  for (int k : keys) t.note_off(k == 28 ? 96 : 0, 0, k);
   t.end();
   const auto c = convert_song(midi_file({t}));
   ASSERT_TRUE(c.result.ok());
@@ -87,12 +75,13 @@ TEST(MidiVoices, AChordOfMoreNotesThanVoicesKeepsItsTopAndBottom) {
 
 TEST(MidiVoices, ALaterNoteTakesTheVoiceOfTheOldestInnerNote) {
   MidiTrack t;
-  // Nine notes begun one after another, the inner ones from 45 up first.
-  const int keys[] = {45, 50, 55, 60, 65, 70, 40, 90, 75};
+  // Nine notes begun one after another, the inner ones from 45 up first
+  // (as they sound, an octave above the keys sent).
+  const int keys[] = {33, 38, 43, 48, 53, 58, 28, 78, 63};
   for (int k : keys) t.note_on(10, 1, k);
-  t.note_on(10, 1, 80);  // the tenth
-  for (int k : keys) t.note_off(k == 45 ? 96 : 0, 1, k);
-  t.note_off(0, 1, 80).end();
+  t.note_on(10, 1, 68);  // the tenth
+  for (int k : keys) t.note_off(k == 33 ? 96 : 0, 1, k);
+  t.note_off(0, 1, 68).end();
   const auto c = convert_song(midi_file({t}));
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
@@ -123,15 +112,16 @@ TEST(MidiVoices, ASpentDrumGivesUpItsVoiceFirst) {
   const auto c = convert_song(midi_file({t}));
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
-  const auto cymbal = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.channel == 9; });
+  // The cymbal's fixed note in the marked bank, an octave up.
+  const auto cymbal = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.key == 49 - 10 + 12; });
   ASSERT_NE(cymbal, notes.end());
   EXPECT_EQ(cymbal->off, notes.back().on);
   EXPECT_EQ(c.report().notes_cut_short, 1u);
 }
 
 TEST(MidiVoices, TwoNotesSentToOneKeyEachGetTheirNoteOff) {
-  // Program 65 of the marked bank sounds an octave down: its 72 and the
-  // next program's 60 are the same key to the driver.
+  // Program 65 of the marked bank sounds an octave below the others: its 72
+  // and the next program's 60 are the same key to the driver, 72.
   MidiTrack t;
   t.program(0, 0, 65).note_on(0, 0, 72).program(10, 0, 0).note_on(0, 0, 60).note_off(20, 0, 72).note_off(20, 0, 60);
   t.end();
@@ -139,7 +129,7 @@ TEST(MidiVoices, TwoNotesSentToOneKeyEachGetTheirNoteOff) {
   ASSERT_TRUE(c.result.ok());
   const auto notes = c.cmf.notes();
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].key, 60);
+  EXPECT_EQ(notes[0].key, 72);
   EXPECT_EQ(notes[0].off, notes[1].on);  // the older ends where the newer starts
   EXPECT_FALSE(c.cmf.unpaired().has_value());
   EXPECT_EQ(key_ons_of(c.result.song->cmf), 2);
@@ -175,8 +165,62 @@ TEST(MidiVoices, MelodicChannelsAboveTenMoveOutOfTheRhythmChannels) {
   ASSERT_EQ(notes.size(), 5u);
   for (const auto& n : notes) {
     EXPECT_LT(n.channel, 11);
-    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0], n.key - 60);  // its own program
+    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0],
+              n.key - 72);  // its own program, an octave up
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiVoices, ARecordOfTwoVoicesSoundsItsSecondWhereAVoiceIsFree) {
+  auto bank = testing_support::marked_bank();
+  auto& record = bank.melodic[4];
+  record.flags |= convert::bank::BankInstrument::kTwoVoices;
+  record.voices[1] = record.voices[0];
+  record.voices[1].carrier.level = 30;
+  record.voices[1].note_offset = 12;
+  // Five notes at once: five first voices and the four second voices that
+  // the nine voices leave room for; a sixth note later takes a second
+  // voice's place, never a note's.
+  MidiTrack t;
+  t.program(0, 0, 4);
+  for (int k = 0; k < 5; ++k) t.note_on(0, 0, 50 + 3 * k);
+  t.note_on(48, 0, 70);
+  for (int k = 0; k < 5; ++k) t.note_off(k == 0 ? 48 : 0, 0, 50 + 3 * k);
+  t.note_off(0, 0, 70).end();
+  const auto c = convert_song(midi_file({t}), {}, bank);
+  ASSERT_TRUE(c.result.ok()) << c.result.error;
+  EXPECT_EQ(c.report().kinds.at("note").kept, 6u);
+  EXPECT_EQ(c.report().second_voices, 4u);
+  EXPECT_EQ(c.report().notes_cut_short, 0u);
+  EXPECT_EQ(c.report().notes_dropped_for_voices, 0u);
+  EXPECT_FALSE(c.cmf.unpaired().has_value());
+  EXPECT_EQ(c.cmf.struck_with_every_voice_held, 0);
+  EXPECT_EQ(key_ons_of(c.result.song->cmf), 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiVoices, ANewNoteTakesTheVoiceOfTheQuietestInnerNote) {
+  // Nine notes one after another, the fourth the quietest; the tenth takes
+  // its voice, not the oldest inner note's (its keys sound an octave up).
+  MidiTrack t;
+  const int keys[] = {28, 33, 38, 43, 48, 53, 58, 63, 78};
+  for (int i = 0; i < 9; ++i) t.note_on(10, 1, keys[i], i == 3 ? 40 : 110);
+  t.note_on(10, 1, 68, 110);
+  for (int k : keys) t.note_off(k == 28 ? 96 : 0, 1, k);
+  t.note_off(0, 1, 68).end();
+  const auto c = convert_song(midi_file({t}));
+  ASSERT_TRUE(c.result.ok());
+  const auto notes = c.cmf.notes();
+  ASSERT_EQ(notes.size(), 10u);
+  const auto quiet = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.key == 43 + 12; });
+  EXPECT_EQ(quiet->off, notes.back().on);
+  EXPECT_EQ(c.report().notes_cut_short, 1u);
 }
 
 }  // namespace

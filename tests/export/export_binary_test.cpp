@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/long_show.h"
@@ -243,14 +244,13 @@ TEST(ExportBinary, AFullDiskOnTheWayLeavesNoHalfFile) {
   EXPECT_EQ(files_in(out.path()), (std::vector<std::string>{"err.txt"}));
 }
 
-// Ctrl+C while the show runs: it stops there, and the video of what was
-// made so far is under the final name, whole.
-TEST(ExportBinary, CtrlCLeavesAPlayableFileOfWhatWasMade) {
+void ctrl_c_leaves_a_playable_file(const char* jobs, int seconds) {
   TempFolder show, out;
-  testing_support::write_long_show(show, 600);
+  testing_support::write_long_show(show, seconds);
   const fs::path file = out.path() / "show.mkv";
-  auto run = testing_support::spawn_tambrix({"--export", file.string(), "--title-seconds", "0", show.path().string()},
-                                            out.path() / "err.txt");
+  auto run = testing_support::spawn_tambrix(
+      {"--export", file.string(), "--jobs", jobs, "--title-seconds", "0", show.path().string()},
+      out.path() / "err.txt");
   // Until the video has grown a little: the show is under way.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   auto written = [&] {
@@ -271,9 +271,20 @@ TEST(ExportBinary, CtrlCLeavesAPlayableFileOfWhatWasMade) {
   const auto v = testing_support::read_video(file, {}, error);
   ASSERT_TRUE(v) << error;
   EXPECT_GT(v->video_seconds, 5);
-  EXPECT_LT(v->video_seconds, 600);
+  EXPECT_LT(v->video_seconds, seconds);
   EXPECT_NEAR(v->audio_seconds, v->video_seconds, 0.1);
   EXPECT_EQ(files_in(out.path()), (std::vector<std::string>{"err.txt", "show.mkv"}));
+}
+
+// Ctrl+C while the show runs: it stops there, and the video of what was
+// made so far is under the final name, whole. With the chip on threads of
+// its own the machine runs up to 11 minutes ahead of the sound written, so
+// that show is longer.
+TEST(ExportBinary, CtrlCLeavesAPlayableFileOfWhatWasMade) {
+  for (const auto& [jobs, seconds] : {std::pair{"1", 600}, std::pair{"4", 1500}}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    ctrl_c_leaves_a_playable_file(jobs, seconds);
+  }
 }
 
 // The show's binary hands --export to the export's binary beside it; where

@@ -181,6 +181,31 @@ TEST(Progress, TheBarAndTheLineSayWhereTheExportStands) {
   EXPECT_EQ(host::clock_text(59.99), "0:59");
 }
 
+// Where the sound is rendered in parts: how many so far, once a second song
+// has cut it; a show of one song, that it is not cut at all.
+TEST(Progress, TheBarSaysIntoHowManyPartsTheSoundIsCut) {
+  host::ProgressState s;
+  s.machine_seconds = 70;
+  s.wall_seconds = 2;
+  s.song_starts = {10};
+  s.song = "A.CMF";
+  struct Case {
+    std::vector<host::PlannedSong> plan;
+    int parts;
+    const char* bar_ends;
+  };
+  const std::vector<host::PlannedSong> two = {{"A.CMF", std::nullopt}, {"B.CMF", std::nullopt}};
+  const std::vector<host::PlannedSong> one = {{"A.CMF", std::nullopt}};
+  for (const Case& c :
+       {Case{two, 0, "song 1/2 A.CMF  35x"}, Case{two, 2, "song 1/2 A.CMF  35x"},
+        Case{two, 3, "song 1/2 A.CMF  sound in 3 parts  35x"},
+        Case{one, 2, "song 1/1 A.CMF  sound not cut: one song, no point between songs to cut it at  35x"}}) {
+    s.sound_parts = c.parts;
+    const std::string bar = host::progress_bar(s, c.plan);
+    EXPECT_TRUE(bar.ends_with(c.bar_ends)) << bar;
+  }
+}
+
 TEST(ScreenSnapshot, AFadeSharesTheFrameBufferAndOnlyAVisibleChangeCounts) {
   machine::Vga vga;
   vga.graphics = true;

@@ -24,8 +24,7 @@ class Reference {
     std::vector<short> shorts(2 * n);
     opl_.update(shorts.data(), static_cast<int>(n));
     std::vector<float> out(n);
-    for (std::size_t i = 0; i < n; ++i)
-      out[i] = static_cast<float>(shorts[2 * i] + shorts[2 * i + 1]) * (0.5f / 32768.0f);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(shorts[2 * i]) / 32768.0f;  // the left output alone
     return out;
   }
 

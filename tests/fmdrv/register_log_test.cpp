@@ -38,9 +38,20 @@ TEST(OplRegisterLog, LinesAreDecimalSampleThenRegisterAndValueInLowerCaseHex) {
   EXPECT_EQ(back, want);
 }
 
+TEST(OplRegisterLog, ParsingTakesTheFormsOtherToolsWrite) {
+  for (const std::string good :
+       {"0 01 20", "1 B3 2A", "01 0b3 02a", "1  b3 2a", " 1 b3 2a", "1 b3 2a\r", "1\tb3\t2a"}) {
+    std::vector<OplWrite> out;
+    ASSERT_TRUE(machine::fmdrv::parse_opl_log(good + "\n", out)) << good;
+    ASSERT_EQ(out.size(), 1u) << good;
+    const OplWrite want = good.starts_with("0 ") ? OplWrite{0, 0x01, 0x20} : OplWrite{1, 0xB3, 0x2A};
+    EXPECT_EQ(out[0], want) << good;
+  }
+}
+
 TEST(OplRegisterLog, ParsingRefusesLinesOfAnotherForm) {
-  for (const std::string bad : {"1 B3 2a", "1 0b3 2a", "1 b3", "1 b3 2a 7", "-1 b3 2a", "x b3 2a", "1 100 2a",
-                                "01 b3 2a", "1  b3 2a", " 1 b3 2a", "1 b3 2a\r"}) {
+  for (const std::string bad :
+       {"1 b3", "1 b3 2a 7", "-1 b3 2a", "x b3 2a", "1 100 2a", "1 b3 0x2a", "1 g3 2a", "99999999999999999999 b3 2a"}) {
     std::vector<OplWrite> out;
     EXPECT_FALSE(machine::fmdrv::parse_opl_log(bad + "\n", out)) << bad;
   }

@@ -1,5 +1,6 @@
 #include "app/lib/boot.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/lib/folder_advice.h"
 #include "app/lib/installed_files.h"
@@ -18,6 +20,8 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/recorder.h"
 #include "host/now_playing.h"
+#include "machine/fmdrv/fm_score.h"
+#include "machine/fmdrv/opl_chip.h"
 #include "machine/fmdrv/opl_register_log.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
@@ -53,6 +57,14 @@ std::string shell_word(const std::string& word) {
   std::string quoted = "'";
   for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// The cores this process may run on.
+int cores_available() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // Runs the export's binary in this process's place with the same words;
@@ -105,11 +117,27 @@ std::optional<int> choose_folder(Options& o, bool hands_over) {
   return std::nullopt;
 }
 
+// Where the machine runs faster than real time into a file, its FM chip
+// is rendered on threads of its own (--jobs), noted in `score`; in a window,
+// with the sound device.
+host::ChipThreads choose_chip_threads(const Options& o, machine::fmdrv::FmScore& score) {
+  host::ChipThreads chip{nullptr, o.jobs > 0 ? o.jobs : cores_available(), o.settings.opl};
+  const machine::fmdrv::OplEmulator* emulator = o.settings.opl.empty()
+                                                    ? &machine::fmdrv::opl_emulators().front()
+                                                    : machine::fmdrv::find_opl_emulator(o.settings.opl);
+  if ((o.export_video || (o.host.record_dir && o.headless)) && o.settings.fm_driver && chip.threads > 1 &&
+      emulator != nullptr && emulator->renders_in_parts) {
+    chip.score = &score;
+  }
+  return chip;
+}
+
 // The machine of the options, or nothing with `status` set when it cannot
 // boot.
-std::unique_ptr<machine::Machine> build_machine(const Options& o, machine::fmdrv::OplLogFile* opl_log, int& status) {
+std::unique_ptr<machine::Machine> build_machine(const Options& o, machine::fmdrv::OplLogFile* opl_log,
+                                                machine::fmdrv::FmScore* fm_score, int& status) {
   try {
-    return std::make_unique<machine::Machine>(o.settings, opl_log);
+    return std::make_unique<machine::Machine>(o.settings, opl_log, fm_score);
   } catch (const machine::runtime::ProgramTooBig&) {
     std::puts("Program too big to fit in memory");
   } catch (const machine::MachineFault& fault) {
@@ -180,8 +208,14 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
     std::fprintf(stderr, "tambrix: cannot write the register log %s\n", o.opl_log_file->c_str());
     return kBadOption;
   }
+  machine::fmdrv::FmScore fm_score;
+  const host::ChipThreads chip = choose_chip_threads(o, fm_score);
+  o.host.chip = chip;
+  if (o.export_video) o.export_video->chip = chip;
+
   int boot_status = 0;
-  std::unique_ptr<machine::Machine> built = build_machine(o, o.opl_log_file ? &opl_log : nullptr, boot_status);
+  std::unique_ptr<machine::Machine> built =
+      build_machine(o, o.opl_log_file ? &opl_log : nullptr, chip.score, boot_status);
   if (!built) return boot_status;
   machine::Machine& m = *built;
   machine::Pc& pc = m.pc();

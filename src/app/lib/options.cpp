@@ -114,7 +114,8 @@ std::string usage() {
          "  --keys LIST           keystrokes at machine times, e.g. 0:space,12.5:p,14:c,30:esc\n"
          "                        (space, esc, enter, tab, letters, digits, f1..f12, up/down/left/right)\n"
          "  --trace FILE          one JSON object a line for what the machine saw\n"
-         "  --opl-log FILE        one line a chip register write: SAMPLE REG VALUE (sample from boot, hex)\n"
+         "  --opl-log FILE        one line a chip register write: SAMPLE REG VALUE (the sample from boot\n"
+         "                        in decimal, the register and its value in hex)\n"
          "  --record DIR          PNG frames whenever the picture changes, and the sound as WAV\n"
          "  --until SECONDS       stop after this much machine time (exit status 3)\n"
          "  --export FILE         run headless into one video file: .mp4 (H.264, AAC), .mkv (H.264, FLAC\n"
@@ -135,6 +136,8 @@ std::string usage() {
          "  --scale N             window scale factor (default: the largest that fits); with --export\n"
          "                        the video is 640x480 times N (1 to 4, default 1)\n"
          "  --fullscreen          start in full screen (Alt+Enter toggles)\n"
+         "  --jobs N              with --export or --record, render the FM chip's sound on N threads\n"
+         "                        (default: one a core; 1: on the machine's own thread)\n"
          "  --help, --version\n\n"
          "Keys: any key leaves the title screen; then space skips a song, p pauses, c continues, s or\n"
          "esc ends the show.\n\n"
@@ -248,7 +251,8 @@ struct ExportWords {
   std::optional<double> title_seconds;
 };
 
-// The run's own options: help, the keys, what is written of it, its end.
+// The run's own options: help, the keys, what is written of it, its end,
+// the threads its sound is rendered on.
 Taken run_option(OptionWords& w, Options& o) {
   const std::string& a = w.option();
   std::string v;
@@ -278,6 +282,8 @@ Taken run_option(OptionWords& w, Options& o) {
     double s = 0;
     if (!w.seconds_value(s, "90 or 12.5")) return Taken::failed;
     o.until_seconds = s;
+  } else if (a == "--jobs") {
+    return taken(w.int_value(o.jobs, 1, kMaxJobs));
   } else {
     return Taken::no;
   }
@@ -387,6 +393,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     if (t == Taken::no) t = export_option(w, e);
     if (t == Taken::no) t = taken(folder_word(w.option(), o, error));
     if (t == Taken::failed) return std::nullopt;
+  }
+  if (o.jobs > 0 && !e.file && !o.host.record_dir) {
+    error = "--jobs goes with --export or --record";
+    return std::nullopt;
   }
   if (!e.file) {
     const char* alone = e.fps ? "--fps" : e.audio ? "--audio" : e.title_seconds ? "--title-seconds" : nullptr;

@@ -31,9 +31,14 @@ struct Options {
   std::optional<host::ExportOptions> export_video;
   // --quiet: no lines on the terminal of what plays, nor the export's progress.
   bool quiet = false;
+  // --jobs N: threads that render the FM chip's sound for --export and
+  // --record; 0: one a core.
+  int jobs = 0;
   bool help = false;
   bool version = false;
 };
+
+inline constexpr int kMaxJobs = 256;
 
 // Parses the command line; on a bad option gives nothing and explains in `error`.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);

@@ -53,6 +53,15 @@ BankInstrument read_record(const std::uint8_t* record, const std::uint8_t* name)
 
 }  // namespace
 
+int BankInstrument::sounding_note(int key, int voice_index) const {
+  constexpr int kOctave = 12;
+  constexpr int kHighestNote = 95;
+  int note = (fixed_pitch() ? fixed_note : key) + voices[static_cast<std::size_t>(voice_index)].note_offset + kOctave;
+  while (note > kHighestNote) note -= kOctave;
+  while (note < 0) note += kOctave;
+  return note;
+}
+
 const BankInstrument* Bank::percussion_for_key(int key) const {
   if (key < kFirstPercussionKey || key > kLastPercussionKey) return nullptr;
   return &percussion[static_cast<std::size_t>(key - kFirstPercussionKey)];

@@ -57,8 +57,14 @@ struct BankInstrument {
   static constexpr std::uint16_t kTwoVoices = 0x0004;
   bool fixed_pitch() const { return (flags & kFixedPitch) != 0; }
   bool two_voices() const { return (flags & kTwoVoices) != 0; }
-  // The voice an OPL2 plays: the first.
+  // The first voice; the second sounds beside it where a voice is free.
   const OplVoice& voice() const { return voices[0]; }
+
+  // The note a voice of the record sounds for a MIDI key: the fixed note or
+  // the key, plus the voice's offset, an octave up (the bank's offsets were
+  // set by ear for players that sound a GENMIDI note an octave above General
+  // MIDI's), folded by octaves into 0..95, the range those players keep.
+  int sounding_note(int key, int voice_index = 0) const;
 };
 
 struct Bank {

@@ -1,5 +1,7 @@
 #include "convert/cmf/cmf_notes.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace convert::cmf {
@@ -25,6 +27,13 @@ NoteList notes_of(const Music& music) {
   KeyTable<std::vector<std::size_t>> since_free;  // notes struck since the key was last free
   bool rhythm = false;
   int melodic_keys_held = 0;
+  // The driver's melodic voices in use, oldest first: a note-on that finds
+  // them all in use takes the oldest, whose note ends there on the chip
+  // (its own note-off later finds nothing to end).
+  std::vector<std::pair<int, int>> voices_in_use;
+  const auto in_use = [&](int channel, int key) {
+    return std::find(voices_in_use.begin(), voices_in_use.end(), std::pair{channel, key});
+  };
 
   auto end_note = [&](int channel, int key, std::uint64_t tick, NoteEnd how) {
     auto& queue = held(channel, key);
@@ -35,7 +44,10 @@ NoteList notes_of(const Music& music) {
     if (!queue.empty()) return;
     auto& group = since_free(channel, key);
     for (std::size_t i : group) out.notes[i].key_free_tick = tick;
-    if (!out.notes[group.front()].drum) --melodic_keys_held;
+    if (!out.notes[group.front()].drum) {
+      --melodic_keys_held;
+      if (const auto v = in_use(channel, key); v != voices_in_use.end()) voices_in_use.erase(v);
+    }
     group.clear();
   };
   auto end_channel = [&](int channel, std::uint64_t tick, NoteEnd how) {
@@ -57,12 +69,18 @@ NoteList notes_of(const Music& music) {
         n.on_tick = e.tick;
         n.drum = rhythm && ch >= kFirstDrumChannel;
         n.struck_while_held = !held(ch, key).empty();
-        if (!n.struck_while_held && !n.drum) {
-          const int voices = rhythm ? NoteList::kRhythmVoices : NoteList::kVoices;
-          if (melodic_keys_held >= voices) {
+        if (const auto v = in_use(ch, key); !n.drum && v != voices_in_use.end()) {
+          std::rotate(v, v + 1, voices_in_use.end());  // struck again: the newest
+        } else if (!n.drum) {
+          const auto voices = static_cast<std::size_t>(rhythm ? NoteList::kRhythmVoices : NoteList::kVoices);
+          if (voices_in_use.size() >= voices) {
             n.found_every_voice_held = true;
             ++out.struck_with_every_voice_held;
+            voices_in_use.erase(voices_in_use.begin());
           }
+          voices_in_use.emplace_back(ch, key);
+        }
+        if (!n.struck_while_held && !n.drum) {
           ++melodic_keys_held;
           if (melodic_keys_held > out.longest_polyphony) {
             out.longest_polyphony = melodic_keys_held;

@@ -25,7 +25,7 @@ struct Note {
   NoteEnd end = NoteEnd::note_off;
   bool drum = false;                    // struck in rhythm mode on one of the drum channels
   bool struck_while_held = false;       // its key was still held by an earlier note
-  bool found_every_voice_held = false;  // melodic, and no voice was free for it
+  bool found_every_voice_held = false;  // melodic, and no voice was free for it: it took the oldest
   // The tick from which its channel and key hold no note any more: its own
   // off, or a later one when the key was struck again before it ended.
   std::uint64_t key_free_tick = 0;
@@ -42,7 +42,9 @@ struct NoteList {
   int offs_without_a_note = 0;               // note-offs for a key that held no note
   int longest_polyphony = 0;                 // melodic keys held at once, at most
   std::uint64_t longest_polyphony_tick = 0;  // where it was first reached
-  int struck_with_every_voice_held = 0;      // melodic note-ons that found no voice free
+  // Melodic note-ons that found no voice free, as the driver shares its
+  // voices out: each takes the oldest note's voice.
+  int struck_with_every_voice_held = 0;
 };
 
 NoteList notes_of(const Music& music);

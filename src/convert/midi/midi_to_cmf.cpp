@@ -137,7 +137,7 @@ class Converter {
     voicing.ticks_per_second = rate_;
     voicing.keep_bend = thin_bends(a.performance, kThinnings[level]);
     a.voicing = voice_song(a.performance, bank_, voicing);
-    a.music = encode_music(a.voicing, bank_);
+    a.music = encode_music(a.voicing, bank_, rate_);
 
     cmf::Song song;
     song.ticks_per_second = kTicksPerSecond;
@@ -180,6 +180,7 @@ class Converter {
     r.notes_unplayable = a.voicing.notes_unplayable;
     r.drums_borrowed = a.voicing.drums_borrowed;
     r.bends_clamped = a.voicing.bends_clamped;
+    r.second_voices = a.music.second_voices;
     const std::uint32_t notes_in = r.kinds.count("note") ? r.kinds.at("note").in : 0;
     r.notes_after_cut = notes_in - static_cast<std::uint32_t>(a.performance.notes.size());
     r.thinned_to_fit = level > 0;

@@ -76,6 +76,9 @@ struct ConvertReport {
   std::uint32_t bends_clamped = 0;
   // Notes that lay after the cut.
   std::uint32_t notes_after_cut = 0;
+  // Second voices of records of two that sounded beside their notes (each
+  // a key-on of its own on the chip).
+  std::uint32_t second_voices = 0;
 
   // Bends thinned further than the ear's limit, to make the song fit.
   bool thinned_to_fit = false;

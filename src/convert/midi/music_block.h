@@ -2,8 +2,9 @@
 
 // The voiced song as CMF: its instrument table (each bank sound at the
 // loudness levels its notes need, at most 128 records) and its music block
-// (delta times, running status, a program change before a note whose record
-// its channel does not hold, the end event).
+// (the notes on the CMF channels that hold their records, a program change
+// only where none does, delta times, running status kept by the order of
+// each tick's messages, the end event).
 
 #include <cstdint>
 #include <set>
@@ -22,10 +23,12 @@ struct CmfMusic {
   std::vector<cmf::Instrument> instruments;
   std::set<int> channels;  // those the music uses
   std::uint32_t notes = 0;
+  std::uint32_t second_voices = 0;
   std::uint32_t bends = 0;
   int level_step = 1;  // the loudness levels' spacing, in 0.75 dB steps
 };
 
-CmfMusic encode_music(const Voicing& voicing, const bank::Bank& bank);
+// `ticks_per_second`: the song's clock, as the driver's timer really runs it.
+CmfMusic encode_music(const Voicing& voicing, const bank::Bank& bank, double ticks_per_second);
 
 }  // namespace convert::midi

@@ -9,7 +9,11 @@ namespace {
 
 constexpr std::uint8_t kBankSelect = 0, kBankSelectLow = 32;
 constexpr std::uint8_t kDataEntry = 6, kDataEntryLow = 38;
-constexpr std::uint8_t kVolume = 7, kExpression = 11, kSustain = 64;
+constexpr std::uint8_t kModulation = 1, kVolume = 7, kExpression = 11, kSustain = 64;
+// The modulation wheel and the channel's pressure each deepen a General MIDI
+// synthesiser's vibrato (50 cents at the top); from here on it is as deep as
+// the chip's vibrato (7 cents), which the notes then have.
+constexpr std::uint8_t kVibratoFrom = 16;
 constexpr std::uint8_t kNrpnLow = 98, kNrpnHigh = 99, kRpnLow = 100, kRpnHigh = 101;
 constexpr std::uint8_t kAllSoundOff = 120, kResetControllers = 121, kAllNotesOff = 123, kLastModeMessage = 127;
 constexpr std::uint8_t kNoParameter = 127;
@@ -18,6 +22,7 @@ struct ChannelState {
   std::uint8_t program = 0;
   std::uint8_t volume = 100;
   std::uint8_t expression = 127;
+  std::uint8_t modulation = 0, pressure = 0;
   bool pedal = false;
   double bend_range = 2.0;  // semitones
   std::uint16_t bend = 8192;
@@ -115,7 +120,8 @@ class Performer {
         count("key pressure", false);
         break;
       case MidiKind::channel_pressure:
-        count("channel pressure", false);
+        count("channel pressure", in_song);
+        if (in_song) ch.pressure = e.a;
         break;
       case MidiKind::sysex:
         count("sysex", false);
@@ -151,6 +157,10 @@ class Performer {
   void controller(std::uint8_t c, std::uint8_t number, std::uint8_t value, bool in_song) {
     ChannelState& ch = channels_[c];
     switch (number) {
+      case kModulation:
+        count("modulation", in_song);
+        if (in_song) ch.modulation = value;
+        return;
       case kVolume:
         count("volume", in_song);
         if (in_song) ch.volume = value;
@@ -191,6 +201,7 @@ class Performer {
         count("channel mode", in_song);
         if (in_song) {
           ch.expression = 127;
+          ch.modulation = ch.pressure = 0;
           ch.rpn_high = ch.rpn_low = kNoParameter;
           ch.nrpn = false;
           pedal(c, false);
@@ -217,7 +228,8 @@ class Performer {
     ChannelState& ch = channels_[c];
     stop(c, key);  // the key struck again: its old note ends
     const auto index = static_cast<std::uint32_t>(out_.notes.size());
-    out_.notes.push_back({now_, c, key, velocity, ch.volume, ch.expression, ch.program});
+    const bool vibrato = std::max(ch.modulation, ch.pressure) >= kVibratoFrom;
+    out_.notes.push_back({now_, c, key, velocity, ch.volume, ch.expression, ch.program, vibrato});
     out_.steps.push_back({now_, Step::Type::start, index});
     ch.sounding[key] = index;
     ch.held[key] = false;

@@ -27,6 +27,7 @@ struct PlayedNote {
   std::uint8_t volume = 100;
   std::uint8_t expression = 127;
   std::uint8_t program = 0;
+  bool vibrato = false;  // the modulation wheel or the channel's pressure up at its start
 };
 
 struct PlayedBend {

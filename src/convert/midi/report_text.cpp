@@ -75,6 +75,7 @@ std::string report_line(std::string_view file_name, const ConvertResult& result)
   if (!kept.empty()) line += "; kept " + kept;
   if (!dropped.empty()) line += "; dropped " + dropped;
   if (r.bends_clamped > 0) line += "; " + grouped(r.bends_clamped) + " bends beyond reach";
+  if (r.second_voices > 0) line += "; " + grouped(r.second_voices) + " second voices";
   if (r.thinned_to_fit) line += "; bends thinned to fit";
   if (r.cut_seconds)
     line += "; cut at the end of bar " + std::to_string(*r.cut_bar) + " (" + minutes(*r.cut_seconds) + ")";
@@ -97,6 +98,7 @@ std::string report_json(std::string_view file_name, const ConvertResult& result)
   j += ",\"drums_borrowed\":" + std::to_string(r.drums_borrowed);
   j += ",\"notes_after_cut\":" + std::to_string(r.notes_after_cut);
   j += ",\"bends_clamped\":" + std::to_string(r.bends_clamped);
+  j += ",\"second_voices\":" + std::to_string(r.second_voices);
   j += ",\"thinned_to_fit\":" + std::string(r.thinned_to_fit ? "true" : "false");
   j += ",\"cut\":";
   j += r.cut_seconds ? "{\"seconds\":" + number(*r.cut_seconds) + ",\"bar\":" + std::to_string(*r.cut_bar) + "}"

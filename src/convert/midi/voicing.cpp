@@ -26,6 +26,8 @@ struct Sounding {
   std::size_t event = 0;  // its note-on among the events
   bool drum = false;      // a melodic-mode drum, or a rhythm drum
   bool held = false;      // its key released, the pedal holds it
+  bool second = false;    // the record's second voice beside the note
+  int attenuation = 0;    // how much quieter than its sound's own level
 };
 
 // Channels of the song: in rhythm mode the melodic MIDI channels go to CMF
@@ -111,6 +113,8 @@ class Voicer {
     int key;
     SoundId sound;
     bool drum;
+    const bank::BankInstrument* record;
+    int second_key;  // the second voice's, for a record of two
   };
   std::optional<Placement> place(const PlayedNote& n) {
     if (n.channel == kDrumChannel) {
@@ -118,17 +122,22 @@ class Voicer {
       if (!sound) return std::nullopt;
       if (sound->borrowed) ++out_.drums_borrowed;
       const bank::BankInstrument* in = sound->instrument;
-      const int note = (in->fixed_pitch() ? in->fixed_note : sound->key) + in->voice().note_offset;
+      const int note = in->sounding_note(sound->key);
       const auto source = static_cast<std::uint16_t>(bank::kMelodicPrograms + sound->key - bank::kFirstPercussionKey);
-      if (!rhythm_) return Placement{kDrumChannel, note, {source, false}, true};
+      if (!rhythm_) {
+        return Placement{kDrumChannel, note, {source, false, false, n.vibrato},
+                         true,         in,   in->sounding_note(sound->key, 1)};
+      }
       const int drum = rhythm_drum_of_key(sound->key);
-      return Placement{static_cast<std::uint8_t>(kFirstRhythmChannel + drum), note, {source, drum != kBassDrum}, true};
+      return Placement{
+          static_cast<std::uint8_t>(kFirstRhythmChannel + drum), note, {source, drum != kBassDrum}, true, nullptr, 0};
     }
     const bank::BankInstrument& in = bank_.melodic[n.program];
     const std::uint8_t channel = map_[n.channel];
     refresh_shift(channel, n.channel);
-    const int note = (in.fixed_pitch() ? in.fixed_note : n.key) + in.voice().note_offset + shift_[channel];
-    return Placement{channel, note, {n.program, false}, false};
+    const int note = in.sounding_note(n.key) + shift_[channel];
+    return Placement{channel, note, {n.program, false, false, n.vibrato},
+                     false,   &in,  in.sounding_note(n.key, 1) + shift_[channel]};
   }
 
   void start(std::uint32_t index) {
@@ -150,9 +159,8 @@ class Voicer {
     for (std::size_t i = 0; i < sounding_.size(); ++i) {
       const Sounding& s = sounding_[i];
       const bool same_drum = rhythm_ && at->drum && s.drum && s.channel == at->channel;
-      if (same_drum || (s.channel == at->channel && s.key == key)) {
-        emit({.tick = tick_, .type = CmfEvent::Type::note_off, .channel = s.channel, .key = s.key});
-        forget(i);
+      if (same_drum || (!s.second && s.channel == at->channel && s.key == key)) {
+        end_note(s.note);
         break;
       }
     }
@@ -165,8 +173,32 @@ class Voicer {
                                     .velocity = n.velocity,
                                     .attenuation = static_cast<std::uint8_t>(*attenuation),
                                     .sound = at->sound});
-    sounding_.push_back({index, at->channel, key, tick_, now_, event, at->drum, false});
+    sounding_.push_back({index, at->channel, key, tick_, now_, event, at->drum, false, false, *attenuation});
     note_state_[index] = sounding_.back().note;
+    // The second voice where a voice is free, at the record's fine tuning.
+    if (at->record != nullptr && at->record->two_voices() && pooled_count() < capacity_) {
+      const auto second_key = static_cast<std::uint8_t>(std::clamp(at->second_key, 0, 127));
+      const std::size_t second = emit({.tick = tick_,
+                                       .type = CmfEvent::Type::note_on,
+                                       .channel = at->channel,
+                                       .key = second_key,
+                                       .velocity = n.velocity,
+                                       .attenuation = static_cast<std::uint8_t>(*attenuation),
+                                       .sound = {at->sound.source, false, true, at->sound.vibrato},
+                                       .second = true});
+      sounding_.push_back({index, at->channel, second_key, tick_, now_, second, at->drum, false, true, *attenuation});
+    }
+  }
+
+  // Ends a note and its second voice, if it has one.
+  void end_note(std::uint32_t note) {
+    for (std::size_t i = sounding_.size(); i-- > 0;) {
+      const Sounding& s = sounding_[i];
+      if (s.note != note) continue;
+      emit({.tick = tick_, .type = CmfEvent::Type::note_off, .channel = s.channel, .key = s.key, .second = s.second});
+      sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    note_state_[note].reset();
   }
 
   int pooled_count() const {
@@ -175,29 +207,35 @@ class Voicer {
   }
 
   // Keeps the melody (highest), the bass (lowest) and the newest notes:
-  // a spent drum gives its voice first, then a note the pedal holds, then
-  // the oldest inner voice.
+  // a second voice gives its voice first, then a spent drum, then a note the
+  // pedal holds, then the quietest inner note (of equals the oldest; one
+  // begun in this tick last, so that a note is cut rather than lost).
   void free_a_voice(bool newcomer_drum, std::uint8_t newcomer_key) {
     int highest = -1, lowest = 128;
     if (!newcomer_drum) highest = lowest = newcomer_key;
     for (const Sounding& s : sounding_) {
-      if (s.drum) continue;
+      if (s.drum || s.second) continue;
       highest = std::max(highest, static_cast<int>(s.key));
       lowest = std::min(lowest, static_cast<int>(s.key));
     }
     std::size_t victim = sounding_.size();
-    std::tuple<int, double, std::uint32_t> best{std::numeric_limits<int>::max(), 0.0, 0};
+    using Order = std::tuple<int, int, double, std::uint32_t>;  // rank, then loudness, start, note
+    Order best{std::numeric_limits<int>::max(), 0, 0.0, 0};
     for (std::size_t i = 0; i < sounding_.size(); ++i) {
       const Sounding& s = sounding_[i];
       if (rhythm_ && s.drum) continue;
-      const bool outer = !s.drum && (s.key == highest || s.key == lowest);
+      const bool outer = !s.drum && !s.second && (s.key == highest || s.key == lowest);
       int rank = 4;
-      if (s.drum) {
+      if (s.second) {
+        rank = -1;
+      } else if (s.drum) {
         rank = now_ - s.start >= kSpentDrumSeconds ? 0 : 3;
       } else if (!outer) {
         rank = s.held ? 1 : 2;
       }
-      const std::tuple<int, double, std::uint32_t> order{rank, s.start, s.note};
+      constexpr int kBegunNow = 1000;  // above any attenuation
+      const int quietness = rank == 2 ? (s.start_tick == tick_ ? kBegunNow : 0) - s.attenuation : 0;
+      const Order order{rank, quietness, s.start, s.note};
       if (victim == sounding_.size() || order < best) {
         victim = i;
         best = order;
@@ -205,6 +243,16 @@ class Voicer {
     }
     if (victim == sounding_.size()) return;
     const Sounding& s = sounding_[victim];
+    if (s.second) {
+      // A second voice gives up its place unnoticed: the note sounds on.
+      if (s.start_tick == tick_) {
+        out_.events[s.event].removed = true;
+      } else {
+        emit({.tick = tick_, .type = CmfEvent::Type::note_off, .channel = s.channel, .key = s.key, .second = true});
+      }
+      sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(victim));
+      return;
+    }
     if (s.start_tick == tick_) {
       out_.events[s.event].removed = true;
       ++out_.notes_dropped_for_voices;
@@ -220,23 +268,14 @@ class Voicer {
     sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 
-  std::optional<std::size_t> find(std::uint32_t note) const {
-    if (!note_state_[note]) return std::nullopt;
-    for (std::size_t i = 0; i < sounding_.size(); ++i)
-      if (sounding_[i].note == note) return i;
-    return std::nullopt;
-  }
-
   void key_up(std::uint32_t note) {
-    if (const auto i = find(note)) sounding_[*i].held = true;
+    if (!note_state_[note]) return;
+    for (Sounding& s : sounding_)
+      if (s.note == note) s.held = true;
   }
 
   void stop(std::uint32_t note) {
-    const auto i = find(note);
-    if (!i) return;
-    const Sounding& s = sounding_[*i];
-    emit({.tick = tick_, .type = CmfEvent::Type::note_off, .channel = s.channel, .key = s.key});
-    forget(*i);
+    if (note_state_[note]) end_note(note);
   }
 
   bool channel_sounds(std::uint8_t channel) const {

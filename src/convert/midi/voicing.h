@@ -21,6 +21,8 @@ namespace convert::midi {
 struct SoundId {
   std::uint16_t source = 0;
   bool single_operator = false;
+  bool second_voice = false;  // the record's second voice
+  bool vibrato = false;       // the chip's vibrato on both operators
   auto operator<=>(const SoundId&) const = default;
 };
 
@@ -35,6 +37,7 @@ struct CmfEvent {
   SoundId sound{};
   std::uint16_t bend = 8192;  // the driver's 14-bit bend
   bool removed = false;       // a note-on taken back: the note never sounded
+  bool second = false;        // the second voice of a record of two, beside its note
 };
 
 struct Voicing {

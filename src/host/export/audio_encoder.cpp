@@ -59,6 +59,10 @@ bool AudioEncoder::open(const std::string& encoder, int mix_rate, bool global_he
   c.bit_rate = bit_rate_for(encoder);
   c.time_base = {1, kRate};
   if (global_header) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  // FFmpeg's own AAC encoder searches its quantisers in two loops by
+  // default, on one thread, at about 135 times real time: slower than the
+  // rest of the export. Its fast search keeps pace at about 200 times.
+  if (encoder == "aac") av_opt_set(c.priv_data, "aac_coder", "fast", 0);
   int r = avcodec_open2(&c, codec, nullptr);
   if (r < 0) {
     error = "cannot open the " + encoder + " encoder: " + av::error_text(r);

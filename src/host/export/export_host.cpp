@@ -13,6 +13,7 @@
 #include "host/export/title_key.h"
 #include "host/export/video_encoder.h"
 #include "host/idle_end.h"
+#include "host/parallel_sound.h"
 #include "host/stop_signals.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
@@ -35,6 +36,17 @@ std::filesystem::path failed_name(const std::filesystem::path& file) {
   name += file.extension();
   return file.parent_path() / name;
 }
+
+// The progress's view of the sound rendered apart.
+class SoundProgress final : public ExportProgress::Sound {
+ public:
+  explicit SoundProgress(const ParallelSound& sound) : sound_(sound) {}
+  int parts() const override { return sound_.parts(); }
+  double seconds_done() const override { return sound_.seconds_done(); }
+
+ private:
+  const ParallelSound& sound_;
+};
 
 class ExportHost : public Host {
  public:
@@ -79,10 +91,19 @@ class ExportHost : public Host {
     video_.start(muxer_, video_index_);
     audio_.start(muxer_, audio_index_);
     pc.timeline().set_pacer(&session);
-    pc.timeline().set_sink(&session);
+    std::optional<ParallelSound> parallel;
+    std::optional<SoundProgress> sound_progress;
+    if (const ChipThreads& chip = options_.chip; chip.score != nullptr) {
+      parallel.emplace(*chip.score, pc.timeline().samples_rendered(), session, chip.opl, chip.threads);
+      progress.follow_sound(sound_progress.emplace(*parallel));
+      pc.timeline().set_sink(&*parallel);
+    } else {
+      pc.timeline().set_sink(&session);
+    }
     const auto started = std::chrono::steady_clock::now();
     const machine::ExitStatus status = run_until_end(machine, program);
     const double seconds = machine::ticks_to_seconds(pc.timeline().now());
+    if (parallel) parallel->finish();
     session.finish();
     muxer_.set_chapters(chapters.chapters(), FrameGrid(options_.rate).seconds_of(session.frames()));
     pc.timeline().set_sink(nullptr);
@@ -119,19 +140,24 @@ class ExportHost : public Host {
       std::fprintf(stderr, "tambrix: the show ended on a failure after %s; %s shows it as far as it went\n",
                    clock_text(seconds).c_str(), options_.file.c_str());
     } else {
-      report(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      report(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+             parallel ? parallel->parts() : 0);
     }
     return status;
   }
 
  private:
-  void report(double seconds, double wall) const {
+  void report(double seconds, double wall, int sound_parts) const {
     if (options_.quiet) return;
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(options_.file, ec);
     std::fprintf(stderr, "tambrix: wrote %s: %s of video, %s", options_.file.c_str(), clock_text(seconds).c_str(),
                  ec ? "?" : megabytes(bytes).c_str());
     if (wall > 0) std::fprintf(stderr, ", in %.1f s (%.0fx real time)", wall, seconds / wall);
+    if (sound_parts > 0) {
+      std::fprintf(stderr, "; %s", sound_parts_text(sound_parts).c_str());
+      if (sound_parts > 2) std::fprintf(stderr, " on %d threads", options_.chip.threads);
+    }
     std::fputs("\n", stderr);
   }
 

@@ -23,6 +23,7 @@ struct ExportOptions {
   // seconds after the greeting.
   std::optional<double> title_seconds;
   bool quiet = false;
+  ChipThreads chip;
   std::vector<PlannedSong> plan;  // the song list ahead, for the progress
 };
 

@@ -39,12 +39,26 @@ std::string speed_text(const ProgressState& s) {
   return speed > 0 ? fixed(speed, speed < 10 ? 1 : 0) + "x" : "";
 }
 
+// How the sound is cut so far, once there is something to say: it is cut
+// at each song but the first, and a show of one song is not cut at all.
+std::string sound_note(const ProgressState& s, const std::vector<PlannedSong>& plan) {
+  if (s.sound_parts > 2 || (s.sound_parts > 0 && plan.size() == 1)) return sound_parts_text(s.sound_parts);
+  return "";
+}
+
 bool is_song_file(const std::string& name) {
   if (name.size() < 4) return false;
   return text::ascii_upper(name.substr(name.size() - 4)) == ".CMF";
 }
 
 }  // namespace
+
+// The part before the first song (the title) holds no music, so a show of
+// one song is not cut.
+std::string sound_parts_text(int parts) {
+  if (parts <= 2) return "sound not cut: one song, no point between songs to cut it at";
+  return "sound in " + std::to_string(parts) + " parts";
+}
 
 std::optional<double> estimated_length(const ProgressState& s, const std::vector<PlannedSong>& plan) {
   if (plan.empty() || std::any_of(plan.begin(), plan.end(), [](const PlannedSong& p) { return !p.seconds; })) {
@@ -91,6 +105,7 @@ std::string progress_bar(const ProgressState& s, const std::vector<PlannedSong>&
     line = clock_text(s.machine_seconds) + " of the show";
   }
   line += "  " + song_text(s, plan);
+  if (const std::string parts = sound_note(s, plan); !parts.empty()) line += "  " + parts;
   if (const std::string speed = speed_text(s); !speed.empty()) {
     line += "  " + speed;
     if (length && !s.ended) line += "  " + clock_text((*length - s.machine_seconds) / speed_of(s)) + " left";
@@ -103,6 +118,7 @@ std::string progress_line(const ProgressState& s, const std::vector<PlannedSong>
   if (const auto length = estimated_length(s, plan)) line += " of about " + clock_text(*length);
   line += ": " + song_text(s, plan);
   if (const std::string speed = speed_text(s); !speed.empty()) line += " (" + speed + " real time)";
+  if (s.sound_parts > 0 && plan.size() == 1) line += "; " + sound_parts_text(1);
   return line;
 }
 
@@ -131,6 +147,14 @@ void ExportProgress::follow(machine::Trace& trace, std::function<double()> now) 
   });
 }
 
+// Where the sound lags the machine (rendered apart), the bar shows as done
+// what the sound has handed on to its encoder.
+void ExportProgress::see_sound() {
+  if (!sound_) return;
+  state_.sound_parts = sound_->parts();
+  state_.machine_seconds = std::min(state_.machine_seconds, sound_->seconds_done());
+}
+
 double ExportProgress::wall_seconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
@@ -138,6 +162,7 @@ double ExportProgress::wall_seconds() const {
 void ExportProgress::song_started() {
   state_.machine_seconds = now_();
   state_.song_starts.push_back(state_.machine_seconds);
+  if (sound_) state_.sound_parts = sound_->parts();
   state_.song = last_opened_;
   if (style_ == Style::lines) {
     state_.wall_seconds = wall_seconds();
@@ -149,6 +174,7 @@ void ExportProgress::song_started() {
 void ExportProgress::update(double machine_seconds) {
   state_.machine_seconds = machine_seconds;
   if (style_ != Style::bar) return;
+  see_sound();
   const double wall = wall_seconds();
   if (wall < next_draw_) return;
   next_draw_ = wall + 1 / kDrawsPerSecond;

@@ -26,9 +26,13 @@ struct ProgressState {
   double machine_seconds = 0;
   double wall_seconds = 0;
   std::vector<double> song_starts;
-  std::string song;    // the current song's file
-  bool ended = false;  // the show has ended whole: its length is known
+  std::string song;     // the current song's file
+  bool ended = false;   // the show has ended whole: its length is known
+  int sound_parts = 0;  // the parts the sound is rendered in so far; 0: with the machine
 };
+
+// "sound in 9 parts", or that the sound was not cut.
+std::string sound_parts_text(int parts);
 
 // The show's whole length as the songs let it be guessed: the songs still to
 // play, and between them the time the show takes around a song (fades,
@@ -54,6 +58,15 @@ class ExportProgress {
   ExportProgress(Style style, std::FILE* out, std::vector<PlannedSong> plan);
   // Follows the show's events; `now` gives the machine time in seconds.
   void follow(machine::Trace& trace, std::function<double()> now);
+  // Where the sound is rendered apart from the machine: how far and in how
+  // many parts; it must outlive this.
+  class Sound {
+   public:
+    virtual ~Sound() = default;
+    virtual int parts() const = 0;
+    virtual double seconds_done() const = 0;  // handed on to the encoder
+  };
+  void follow_sound(const Sound& sound) { sound_ = &sound; }
 
   // At every wait of the machine: redrawn at most a few times a second.
   void update(double machine_seconds);
@@ -67,6 +80,7 @@ class ExportProgress {
 
  private:
   void song_started();
+  void see_sound();
   double wall_seconds() const;
 
   Style style_;
@@ -74,6 +88,7 @@ class ExportProgress {
   std::vector<PlannedSong> plan_;
   ProgressState state_;
   std::function<double()> now_;
+  const Sound* sound_ = nullptr;
   std::string last_opened_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   double next_draw_ = 0;

@@ -28,7 +28,7 @@ class HeadlessHost : public Host {
       pc.timeline().set_pacer(&immediate);
       return run_until_end(machine, program);
     }
-    RecordingSession recording(pc, *options_.record_dir);
+    RecordingSession recording(pc, *options_.record_dir, options_.chip);
     pc.timeline().set_pacer(&recording);
     const machine::ExitStatus status = run_until_end(machine, program);
     recording.finish();

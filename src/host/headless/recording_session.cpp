@@ -6,7 +6,8 @@
 
 namespace host {
 
-RecordingSession::RecordingSession(machine::Pc& pc, const std::filesystem::path& dir) : pc_(pc) {
+RecordingSession::RecordingSession(machine::Pc& pc, const std::filesystem::path& dir, const ChipThreads& chip)
+    : pc_(pc) {
   recorder_.emplace(dir);
   if (!recorder_->ok()) {
     std::fprintf(stderr, "tambrix: not recording: %s\n", recorder_->error().c_str());
@@ -14,7 +15,12 @@ RecordingSession::RecordingSession(machine::Pc& pc, const std::filesystem::path&
     failed_ = true;
     return;
   }
-  pc_.timeline().set_sink(&*recorder_);
+  if (chip.score != nullptr) {
+    parallel_.emplace(*chip.score, pc_.timeline().samples_rendered(), *recorder_, chip.opl, chip.threads);
+    pc_.timeline().set_sink(&*parallel_);
+  } else {
+    pc_.timeline().set_sink(&*recorder_);
+  }
 }
 
 RecordingSession::~RecordingSession() { finish(); }
@@ -26,7 +32,9 @@ void RecordingSession::wait_until(machine::Timeline& timeline, machine::Ticks ta
 
 void RecordingSession::finish() {
   if (!recorder_) return;
+  if (parallel_) parallel_->finish();
   pc_.timeline().set_sink(nullptr);
+  parallel_.reset();
   recorder_->finish(pc_.vga(), pc_.timeline().now());
   failed_ = !recorder_->ok();
   recorder_.reset();

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "host/headless/recorder.h"
+#include "host/host.h"
+#include "host/parallel_sound.h"
 #include "machine/pc/timeline.h"
 
 namespace machine {
@@ -19,7 +21,9 @@ namespace host {
 class RecordingSession : public machine::Pacer {
  public:
   // Records nothing when the folder cannot be made (said on standard error).
-  RecordingSession(machine::Pc& pc, const std::filesystem::path& dir);
+  // With a score in `chip`, the FM chip's sound is rendered on threads of
+  // its own (ParallelSound).
+  RecordingSession(machine::Pc& pc, const std::filesystem::path& dir, const ChipThreads& chip = {});
   ~RecordingSession() override;
   RecordingSession(const RecordingSession&) = delete;
   RecordingSession& operator=(const RecordingSession&) = delete;
@@ -32,6 +36,7 @@ class RecordingSession : public machine::Pacer {
  private:
   machine::Pc& pc_;
   std::optional<Recorder> recorder_;
+  std::optional<ParallelSound> parallel_;
   bool failed_ = false;
 };
 

@@ -12,11 +12,13 @@ constexpr std::uint16_t kNothingToDo = 1;
 constexpr std::uint16_t kNoSuchFunction = 0xFFFF;
 }  // namespace
 
-FmDriver::FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, OplRegisterLog* log)
+FmDriver::FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, OplRegisterLog* log, FmScore* score)
     : pc_(pc),
       segment_(segment),
+      score_(score),
+      logs_(log, score),
       chip_(make_opl_chip(pc.settings().opl)),
-      registers_(*chip_, log),
+      registers_(*chip_, logs_.any() ? &logs_ : nullptr),
       output_(registers_),
       voices_(registers_),
       sequencer_(pc.memory(), voices_, [this](std::uint8_t v) { write_status(v); }) {
@@ -114,7 +116,7 @@ void FmDriver::set_divisor(Registers& r) {
 void FmDriver::play(Registers& r) {
   paused_ = false;
   write_status(1);
-  output_.start();
+  start_output();
   restart_timer();
   sequencer_.start({r.dx, r.ax});
   r.ax = kDone;
@@ -123,7 +125,7 @@ void FmDriver::play(Registers& r) {
 void FmDriver::stop(Registers& r) {
   const bool was_playing = sequencer_.playing();
   sequencer_.stop();
-  output_.cut();
+  cut_output();
   paused_ = false;
   write_status(0);
   r.ax = was_playing ? kDone : kNothingToDo;
@@ -132,8 +134,14 @@ void FmDriver::stop(Registers& r) {
 void FmDriver::reset(Registers& r) {
   sequencer_.stop();
   sequencer_.reset();
+  // The chip starts every song from power-on, whatever the last one left
+  // in it (the phases its silent operators stopped at, its counters); so
+  // the sound from here on is a function of what the driver writes from
+  // here on, and can be rendered apart from what came before.
+  registers_.reset();
+  note(FmEvent::Kind::chip_reset);
   voices_.reset();
-  output_.cut();
+  cut_output();
   paused_ = false;
   divisor_ = 65'536;
   write_status(0);
@@ -160,6 +168,16 @@ void FmDriver::resume(Registers& r) {
   r.ax = kDone;
 }
 
+void FmDriver::start_output() {
+  output_.start();
+  note(FmEvent::Kind::stage_start);
+}
+
+void FmDriver::cut_output() {
+  output_.cut();
+  note(FmEvent::Kind::stage_cut);
+}
+
 // No status byte is registered at 0000h:0000h: writing there would hit the
 // vector of INT 0.
 void FmDriver::write_status(std::uint8_t value) {
@@ -174,7 +192,7 @@ void FmDriver::render(std::int64_t first_sample, std::span<float> out, bool audi
   registers_.set_sample(pos);
   auto synthesize_to = [&](std::int64_t until) {
     if (until <= pos) return;
-    if (audible) {
+    if (audible && score_ == nullptr) {
       output_.render(out.subspan(static_cast<std::size_t>(pos - first_sample), static_cast<std::size_t>(until - pos)));
     }
     pos = until;
@@ -191,10 +209,10 @@ void FmDriver::render(std::int64_t first_sample, std::span<float> out, bool audi
   rendered_end_ = end;
 }
 
-std::unique_ptr<Resident> install_fm_driver(Pc& pc, OplRegisterLog* log) {
+std::unique_ptr<Resident> install_fm_driver(Pc& pc, OplRegisterLog* log, FmScore* score) {
   const auto segment = pc.dos().memory().allocate(FmDriver::kParagraphs);
   if (!segment) return nullptr;
-  return std::make_unique<FmDriver>(pc, *segment, pc.settings().fm_driver_vector, log);
+  return std::make_unique<FmDriver>(pc, *segment, pc.settings().fm_driver_vector, log, score);
 }
 
 }  // namespace machine::fmdrv

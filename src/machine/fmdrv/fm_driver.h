@@ -6,6 +6,7 @@
 
 #include "machine/fmdrv/cmf_sequencer.h"
 #include "machine/fmdrv/fm_output.h"
+#include "machine/fmdrv/fm_score.h"
 #include "machine/fmdrv/opl_chip.h"
 #include "machine/fmdrv/opl_register_log.h"
 #include "machine/fmdrv/opl_voices.h"
@@ -37,8 +38,10 @@ class FmDriver final : public Resident, public SoundSource {
   static constexpr std::uint16_t kEntryOffset = 0x0180;
   static constexpr std::uint16_t kVersion = 0x0100;
 
-  // Every register write goes to `log` too, when there is one.
-  FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, OplRegisterLog* log = nullptr);
+  // Every register write goes to `log` too, when there is one. Given a
+  // score, the driver renders no sound: its chip's writes and resets and
+  // its output stage's changes go to the score instead.
+  FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, OplRegisterLog* log = nullptr, FmScore* score = nullptr);
   ~FmDriver() override;
   FmDriver(const FmDriver&) = delete;
   FmDriver& operator=(const FmDriver&) = delete;
@@ -60,12 +63,34 @@ class FmDriver final : public Resident, public SoundSource {
   void resume(Registers& r);
 
   void write_status(std::uint8_t value);
+  void start_output();
+  void cut_output();
+  void note(FmEvent::Kind kind) {
+    if (score_ != nullptr) score_->add({rendered_end_, kind});
+  }
   Ticks now() const { return tick_of_sample(rendered_end_); }
   void restart_timer() { next_fire_ = now() + divisor_; }
+
+  // The register log and the score alike, as the register tap reaches them.
+  class Logs final : public OplRegisterLog {
+   public:
+    Logs(OplRegisterLog* log, FmScore* score) : log_(log), score_(score) {}
+    bool any() const { return log_ != nullptr || score_ != nullptr; }
+    void record(const OplWrite& w) override {
+      if (log_ != nullptr) log_->record(w);
+      if (score_ != nullptr) score_->add({w.sample, FmEvent::Kind::write, w.reg, w.value});
+    }
+
+   private:
+    OplRegisterLog* log_;
+    FmScore* score_;
+  };
 
   Pc& pc_;
   std::uint16_t segment_;
   mutable std::mutex mutex_;
+  FmScore* score_;
+  Logs logs_;
   std::unique_ptr<OplChip> chip_;
   OplRegisterTap registers_;  // the chip as the voices and the output stage reach it
   FmOutput output_;
@@ -83,6 +108,7 @@ class FmDriver final : public Resident, public SoundSource {
 // that the machine's settings give (80h by default), with "FMDRV" 00h at
 // offset 0103h of its segment. Every register write it gives the chip goes
 // to `log` too, when there is one; the log must outlive the driver.
-std::unique_ptr<Resident> install_fm_driver(Pc& pc, OplRegisterLog* log = nullptr);
+// Given a score, the driver renders none of its sound (see FmDriver).
+std::unique_ptr<Resident> install_fm_driver(Pc& pc, OplRegisterLog* log = nullptr, FmScore* score = nullptr);
 
 }  // namespace machine::fmdrv

@@ -105,7 +105,7 @@ void NukedChip::render(std::span<float> out) {
     const std::size_t n = std::min(kChunk, out.size() - done);
     OPL3_GenerateStream(&s.chip, s.buffer.data(), static_cast<Bit32u>(n));
     for (std::size_t i = 0; i < n; ++i) {
-      out[done + i] = static_cast<float>(s.buffer[2 * i] + s.buffer[2 * i + 1]) * (0.5f * kScale);
+      out[done + i] = static_cast<float>(s.buffer[2 * i]) * kScale;
     }
     since_write_ += static_cast<std::int64_t>(n);
     if (s.watching) watch_for_silence(std::span<const Bit16s>(s.buffer.data(), 2 * n), static_cast<std::int64_t>(n));

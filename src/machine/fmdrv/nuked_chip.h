@@ -11,7 +11,8 @@ namespace machine::fmdrv {
 // Nuked OPL3 (from libadplug) driven as an OPL2 at the machine's mix rate,
 // sample for sample as the library's own wrapper drives it: writes go
 // through the chip's write queue, and each output sample is one chip
-// sample, its two channels averaged.
+// sample of its left output. (The right output of voices 0 to 5 is the left
+// one sample later: their average would lose the treble.)
 //
 // While nothing can sound the chip idles. Once every key is off, every
 // envelope has reached full attenuation, no operator has tremolo on, the

@@ -46,10 +46,10 @@ std::unique_ptr<OplChip> make_nuked() { return std::make_unique<NukedChip>(); }
 std::unique_ptr<OplChip> make_woody() { return std::make_unique<WoodyChip>(); }
 
 // libadplug's emulators: Nuked OPL3 as the accurate default, Woody's as the
-// fast one.
+// fast one (whose chips share some of their state, so it is rendered whole).
 constexpr std::array kEmulators = {
-    OplEmulator{"nuked", "accurate", make_nuked},
-    OplEmulator{"woody", "fast", make_woody},
+    OplEmulator{"nuked", "accurate", make_nuked, true},
+    OplEmulator{"woody", "fast", make_woody, false},
 };
 
 }  // namespace

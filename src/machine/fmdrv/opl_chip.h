@@ -30,6 +30,9 @@ struct OplEmulator {
   const char* name;
   const char* description;  // what sets it apart, in a word or two
   std::unique_ptr<OplChip> (*make)();
+  // Chips of it keep no state in common, and one reset is one just made:
+  // the sound can be rendered in parts on chips of their own.
+  bool renders_in_parts = false;
 };
 
 // Every emulator there is; the first is the default.

@@ -1,6 +1,8 @@
 #include "machine/fmdrv/opl_register_log.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
 namespace machine::fmdrv {
@@ -17,20 +19,27 @@ std::string opl_log_line(const OplWrite& w) {
 
 namespace {
 
+// A field of digits in the base (hex in either case, with leading zeros or
+// not) whose value fits `limit`.
 template <class T>
-bool parse_field(const std::string& field, T& out, int base) {
-  if (field.empty() || (base == 16 && field.size() > 2)) return false;
+bool parse_field(const std::string& field, T& out, int base, std::uint64_t limit) {
+  if (field.empty()) return false;
   for (char c : field) {
     const bool digit = c >= '0' && c <= '9';
-    const bool hex = c >= 'a' && c <= 'f';
+    const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     if (!digit && !(base == 16 && hex)) return false;
   }
-  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out, base);
-  return ec == std::errc() && end == field.data() + field.size();
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value, base);
+  if (ec != std::errc() || end != field.data() + field.size() || value > limit) return false;
+  out = static_cast<T>(value);
+  return true;
 }
 
 }  // namespace
 
+// Other tools write the same lines a little differently: hex padded with
+// zeros or in capitals, blanks or tabs between the fields, DOS line ends.
 bool parse_opl_log(const std::string& text, std::vector<OplWrite>& out) {
   std::istringstream lines(text);
   std::string line;
@@ -40,8 +49,9 @@ bool parse_opl_log(const std::string& text, std::vector<OplWrite>& out) {
     fields >> sample >> reg >> value;
     if (fields >> extra) return false;
     OplWrite w;
-    if (!parse_field(sample, w.sample, 10) || !parse_field(reg, w.reg, 16) || !parse_field(value, w.value, 16) ||
-        opl_log_line(w) != line) {
+    constexpr auto kLatestSample = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!parse_field(sample, w.sample, 10, kLatestSample) || !parse_field(reg, w.reg, 16, 0xFF) ||
+        !parse_field(value, w.value, 16, 0xFF)) {
       return false;
     }
     out.push_back(w);

@@ -29,7 +29,9 @@ class OplRegisterLog {
 // "SAMPLE REG VALUE": the sample in decimal, the register and its value in
 // lower-case hex without a prefix, e.g. "1048576 b3 2a".
 std::string opl_log_line(const OplWrite& write);
-// The writes of a log's text; false when a line is not of that form.
+// The writes of a log's text, read as leniently as other tools write it
+// (hex zero-padded or in capitals, any blanks, CR LF); false when a line is
+// not three such fields.
 bool parse_opl_log(const std::string& text, std::vector<OplWrite>& out);
 
 // The log as a text file, one write a line.

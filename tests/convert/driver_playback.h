@@ -1,0 +1,16 @@
+#pragma once
+
+// A converted song played to its end through the show's own CMF sequencer
+// and voices, onto registers a test looks at.
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/fmdrv/opl_chip.h"
+
+namespace convert_testing {
+
+// False when the song never reached its end event.
+bool play_through_driver(const std::vector<std::uint8_t>& cmf, machine::fmdrv::OplRegisters& chip);
+
+}  // namespace convert_testing
