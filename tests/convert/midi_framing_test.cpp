@@ -116,7 +116,7 @@ TEST(MidiFraming, EventsComeWithTheirKindsTracksAndTicks) {
       {0, 1, K::program}, {0, 1, K::note_on},    {10, 1, K::controller},    {15, 1, K::pitch_bend},
       {15, 1, K::sysex},  {105, 1, K::note_off}, {105, 1, K::end_of_track}};
   EXPECT_EQ(got, want);
-  EXPECT_EQ(f.events[0].text, "Title");
+  EXPECT_EQ(f.text_of(f.events[0]), "Title");
   EXPECT_EQ(f.events[1].value, 400'000u);
   EXPECT_EQ(f.events[7].value, 9000u);
 }

@@ -22,20 +22,21 @@ enum class MidiKind : std::uint8_t {
   sysex,
   tempo,           // value: microseconds a quarter note
   time_signature,  // a: numerator, b: denominator as a power of two
-  text,            // meta: the type, text: its bytes
+  text,            // meta: the type; its bytes: MidiFile::text_of
   end_of_track,
   other_meta,  // meta: the type
 };
 
+// 24 bytes: a file holds some three bytes an event, and a large one holds
+// millions of them, so a text's bytes stand apart in MidiFile::texts.
 struct MidiEvent {
-  std::uint64_t tick = 0;  // from the start, in the file's division
+  std::uint64_t tick = 0;   // from the start, in the file's division
+  std::uint32_t value = 0;  // a tempo or bend; for a text, its place in MidiFile::texts
   std::uint16_t track = 0;
   MidiKind kind = MidiKind::note_on;
   std::uint8_t channel = 0;
   std::uint8_t a = 0, b = 0;
   std::uint8_t meta = 0;
-  std::uint32_t value = 0;
-  std::string text;
 };
 
 struct MidiFile {
@@ -46,6 +47,9 @@ struct MidiFile {
   int ticks_per_quarter = 0;
   int smpte_frames = 0, ticks_per_frame = 0;
   std::vector<MidiEvent> events;
+  std::vector<std::string> texts;  // the text events' bytes
+
+  const std::string& text_of(const MidiEvent& e) const { return texts.at(e.value); }
 };
 
 struct MidiReadResult {

@@ -88,8 +88,10 @@ class EventReader final : public Midifile_reader {
   void Mf_text(int type, int length, unsigned char* text) override {
     MidiEvent& e = add(MidiKind::text);
     e.meta = static_cast<std::uint8_t>(type);
+    e.value = static_cast<std::uint32_t>(out_.texts.size());
+    std::string& bytes = out_.texts.emplace_back();
     if (length > 0 && text != nullptr)
-      e.text.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+      bytes.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
   }
   void Mf_metamisc(int type, int, unsigned char*) override {
     add(MidiKind::other_meta).meta = static_cast<std::uint8_t>(type);
@@ -131,6 +133,9 @@ MidiReadResult read_midi_file(std::span<const std::uint8_t> bytes) {
   const SmfFraming framing = check_smf_framing(bytes);
   if (!framing.clean) return {std::nullopt, framing.error};
   MidiFile file;
+  // Three or four bytes an event in most files: room for them at once, not
+  // a vector doubling into twice what it needs.
+  file.events.reserve(framing.clean->size() / 4);
   std::string error = EventReader(*framing.clean, file).read();
   if (!error.empty()) return {std::nullopt, std::move(error)};
   // Each track's events come in time order; merging keeps that order and

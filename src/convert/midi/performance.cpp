@@ -71,6 +71,7 @@ class Performer {
 
   Performance run(const MidiFile& file) {
     const std::uint64_t end_tick = std::min(last_tick(file), cut_);
+    file_ = &file;
     for (const MidiEvent& e : file.events) {
       const bool in_song = e.tick < cut_;
       if (in_song) now_ = tempo_.seconds(e.tick);
@@ -136,11 +137,11 @@ class Performer {
         bool used = false;
         if (e.meta == 0x03 && e.track == 0 && !have_track_name_) {
           have_track_name_ = true;
-          out_.track_name = e.text;
+          out_.track_name = file_->text_of(e);
           used = true;
         } else if (e.meta == 0x02 && !have_copyright_) {
           have_copyright_ = true;
-          out_.copyright = e.text;
+          out_.copyright = file_->text_of(e);
           used = true;
         }
         count(text_kind(e.meta), used);
@@ -272,6 +273,7 @@ class Performer {
   }
 
   const TempoMap& tempo_;
+  const MidiFile* file_ = nullptr;  // the one being performed, for its texts
   std::uint64_t cut_;
   double now_ = 0;
   std::array<ChannelState, 16> channels_{};
