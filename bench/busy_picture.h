@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 
 // A picture of 256 colours with a busy pattern, which compresses about as
 // badly as a photograph: the GIF decoder has real work to do.

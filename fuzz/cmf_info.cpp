@@ -19,7 +19,7 @@ void require(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   std::string error;
-  const auto song = convert::cmf::read_song(bytes, error);
+  const auto song = cmf::read_song(bytes, error);
   if (!song) {
     require(!error.empty());
     return 0;

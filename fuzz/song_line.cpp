@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 #include "machine/pc/pc.h"
 #include "program/drivers/speech_link.h"
 #include "program/music/song_capacity.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cmf/cmf_writer.h"
-#include "gif87a/gif87a.h"
+#include "format/cmf/cmf_writer.h"
+#include "format/gif87a/gif87a.h"
 #include "support/fixture_instrument.h"
 #include "support/midi_file_builder.h"
 

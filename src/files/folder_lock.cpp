@@ -58,6 +58,7 @@ bool FolderLock::take(const std::filesystem::path& folder, std::string& error) {
     if (cause != EWOULDBLOCK) {
       error = "cannot lock the folder " + shown_name(folder.string()) + ": " + std::strerror(cause);
     } else {
+      held_by_another_ = true;
       error = "another tambrix-make is making " + shown_name(folder.string()) +
               (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") + "; try again when it has finished";
     }

@@ -18,9 +18,12 @@ class FolderLock {
   // Takes the lock without waiting; false, with a line that names the
   // process holding it where the system says, when another holds it.
   bool take(const std::filesystem::path& folder, std::string& error);
+  // Whether the last take failed because another holds the lock.
+  bool held_by_another() const { return held_by_another_; }
 
  private:
   int fd_ = -1;
+  bool held_by_another_ = false;
 };
 
 }  // namespace files

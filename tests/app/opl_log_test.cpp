@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cmf/cmf_writer.h"
 #include "convert/cmf/chip_notes.h"
+#include "format/cmf/cmf_writer.h"
 #include "machine/fmdrv/opl_register_log.h"
 #include "machine/pc/clock.h"
 #include "support/one_song_show.h"

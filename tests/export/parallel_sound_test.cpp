@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cmf/cmf_writer.h"
+#include "format/cmf/cmf_writer.h"
 #include "host/export/title_key.h"
 #include "host/host.h"
 #include "host/idle_end.h"

@@ -10,9 +10,9 @@
 
 #include "convert/cmf/chip_notes.h"
 #include "convert/cmf/cmf_notes.h"
-#include "convert/cmf/cmf_song.h"
 #include "convert/cmf/song_file.h"
 #include "fmdrv/driver_rig.h"
+#include "format/cmf/cmf_reader.h"
 #include "machine/fmdrv/opl_pitch.h"
 #include "program/music/playback.h"
 #include "support/corpus.h"
@@ -29,7 +29,7 @@ TEST_P(CorpusSong, EveryNoteOnReachesTheChipAndLastsUntilItsOff) {
   std::string error;
   const auto bytes = convert::cmf::read_song_bytes(path, error);
   ASSERT_TRUE(bytes) << error;
-  const auto song = convert::cmf::read_song(*bytes, error);
+  const auto song = cmf::read_song(*bytes, error);
   ASSERT_TRUE(song) << error;
   const convert::cmf::NoteList file = convert::cmf::notes_of(song->music);
 
@@ -56,11 +56,9 @@ TEST_P(CorpusSong, EveryNoteOnReachesTheChipAndLastsUntilItsOff) {
   // transposes: its octave as the block, the F-number of its note name.
   std::array<bool, 16> retuned{};
   for (const auto& e : song->music.events) {
-    const bool transposes =
-        e.kind() == convert::cmf::EventKind::controller &&
-        (e.data1 == convert::cmf::kTransposeUpController || e.data1 == convert::cmf::kTransposeDownController);
-    if (e.kind() == convert::cmf::EventKind::pitch_bend || transposes)
-      retuned[static_cast<std::size_t>(e.channel())] = true;
+    const bool transposes = e.kind() == cmf::EventKind::controller &&
+                            (e.data1 == cmf::kTransposeUpController || e.data1 == cmf::kTransposeDownController);
+    if (e.kind() == cmf::EventKind::pitch_bend || transposes) retuned[static_cast<std::size_t>(e.channel())] = true;
   }
   std::size_t pitched = 0;
   for (std::size_t i = 0; i < std::min(chip.size(), file.notes.size()); ++i) {

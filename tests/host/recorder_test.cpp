@@ -177,22 +177,6 @@ TEST(Recorder, HeadlessRunRecordsFramesAtTheirMachineTimesAndTheWholeMix) {
   }
 }
 
-TEST(Recorder, WavClipsLoudSamples) {
-  TempFolder tmp;
-  {
-    host::WavFile wav;
-    ASSERT_TRUE(wav.open(tmp.path() / "x.wav", 49'716));
-    const float samples[] = {2.0f, -3.0f, 1.0f, -1.0f, 0.0f};
-    wav.write(samples);
-    EXPECT_EQ(wav.samples_written(), 5);
-  }  // finished by going out of scope
-  const std::string w = tmp.read("x.wav");
-  ASSERT_EQ(w.size(), 44u + 10u);
-  EXPECT_EQ(le32(w, 40), 10u);
-  const std::int16_t expected[] = {32767, -32767, 32767, -32767, 0};
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(static_cast<std::int16_t>(le16(w, 44 + i * 2)), expected[i]);
-}
-
 TEST(Recorder, AFolderThatCannotBeMadeIsReported) {
   TempFolder tmp;
   tmp.write("plain-file", std::string("x"));

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 #include "music/sequence_fixture.h"
 #include "program/show/picture_list.h"
 #include "program/show/show_state.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cmf/cmf_writer.h"
+#include "format/cmf/cmf_writer.h"
 #include "support/fake_drivers.h"
 #include "support/machine_fixture.h"
 #include "support/recording_fm_driver.h"

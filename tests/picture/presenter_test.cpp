@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 #include "program/gfx/kit.h"
 #include "program/picture/screen_font.h"
 #include "program/show/show_state.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 #include "program/show/title_lines.h"
 #include "show/title_fixture.h"
 #include "support/run_binary.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 #include "support/machine_fixture.h"
 
 namespace title_testing {

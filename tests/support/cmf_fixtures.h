@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cmf/cmf_writer.h"
+#include "format/cmf/cmf_writer.h"
 
 namespace testing_support {
 

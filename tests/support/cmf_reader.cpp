@@ -3,15 +3,15 @@
 #include <map>
 
 #include "convert/cmf/cmf_notes.h"
-#include "convert/cmf/cmf_song.h"
+#include "format/cmf/cmf_reader.h"
 
 namespace testing_support {
 
 CmfFile read_cmf(const std::vector<std::uint8_t>& bytes) {
   CmfFile f;
-  const std::optional<convert::cmf::Song> song = convert::cmf::read_song(bytes, f.error);
+  const std::optional<cmf::SongFile> song = cmf::read_song(bytes, f.error);
   if (!song) return f;
-  const convert::cmf::Header& h = song->header;
+  const cmf::Header& h = song->header;
   f.version = h.version;
   f.instrument_offset = h.instrument_offset;
   f.music_offset = h.music_offset;
@@ -23,17 +23,17 @@ CmfFile read_cmf(const std::vector<std::uint8_t>& bytes) {
   f.title = song->title;
   f.composer = song->composer;
   f.remarks = song->remarks;
-  f.instruments.assign(song->instruments.begin(), song->instruments.end());
+  for (const cmf::Instrument& instrument : song->instruments) f.instruments.push_back(instrument.bytes);
   f.ended = true;  // the reader reads music only up to its end event
   f.end_tick = static_cast<std::uint32_t>(song->music.end_tick);
   std::array<int, 16> program{};
   std::vector<int> programs_of_note_ons;
-  for (const convert::cmf::MusicEvent& e : song->music.events) {
+  for (const cmf::MusicEvent& e : song->music.events) {
     if (!e.channel_message()) continue;
     f.events.push_back({static_cast<std::uint32_t>(e.tick), e.status, e.data1, e.data2});
     if (bytes[e.offset] < 0x80) ++f.running_status_bytes;
-    if (e.kind() == convert::cmf::EventKind::program) program[static_cast<std::size_t>(e.channel())] = e.data1;
-    if (e.kind() == convert::cmf::EventKind::note_on)
+    if (e.kind() == cmf::EventKind::program) program[static_cast<std::size_t>(e.channel())] = e.data1;
+    if (e.kind() == cmf::EventKind::note_on)
       programs_of_note_ons.push_back(program[static_cast<std::size_t>(e.channel())]);
   }
   const convert::cmf::NoteList list = convert::cmf::notes_of(song->music);

@@ -1,6 +1,6 @@
 #include "support/listing_line.h"
 
-#include "lists/dos_listing.h"
+#include "format/listing/dos_listing.h"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cmf/cmf_writer.h"
+#include "format/cmf/cmf_writer.h"
 #include "support/fixture_instrument.h"
 #include "support/one_song_show.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 #include "support/listing_line.h"
 
 namespace testing_support {

@@ -1,6 +1,6 @@
 #include "support/two_song_show.h"
 
-#include "cmf/cmf_writer.h"
+#include "format/cmf/cmf_writer.h"
 #include "support/fixture_instrument.h"
 #include "support/one_song_show.h"
 

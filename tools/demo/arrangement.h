@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cmf/cmf_writer.h"
 #include "demo/score.h"
+#include "format/cmf/cmf_writer.h"
 
 namespace demo {
 

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "cmf/cmf_writer.h"
 #include "demo/pictures.h"
 #include "demo/songs.h"
-#include "gif87a/gif87a.h"
-#include "lists/show_lists.h"
+#include "format/cmf/cmf_writer.h"
+#include "format/gif87a/gif87a.h"
+#include "format/listing/show_lists.h"
 #include "text/ascii.h"
 
 namespace {

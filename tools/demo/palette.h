@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 
 namespace demo {
 

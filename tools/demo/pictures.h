@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 
 namespace demo {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cmf/cmf_writer.h"
 #include "demo/arrangement.h"
+#include "format/cmf/cmf_writer.h"
 
 namespace demo {
 

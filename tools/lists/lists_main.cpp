@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "files/shown_name.h"
-#include "lists/show_lists.h"
+#include "format/listing/show_lists.h"
 
 namespace {
 

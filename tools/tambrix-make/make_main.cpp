@@ -5,8 +5,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "convert/show/make_command.h"
 #include "convert/show/make_show.h"
-#include "make_command.h"
 
 namespace {
 
@@ -33,9 +33,10 @@ std::string play_command(const std::filesystem::path& show) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const make_command::Parsed parsed = make_command::parse(std::vector<std::string>(argv + 1, argv + argc));
+  const convert::show::make_command::Parsed parsed =
+      convert::show::make_command::parse(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.help) {
-    std::cout << make_command::usage;
+    std::cout << convert::show::make_command::usage;
     return 0;
   }
   if (parsed.version) {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!parsed.options) {
-    std::cerr << "tambrix-make: " << parsed.error << "\n" << make_command::usage;
+    std::cerr << "tambrix-make: " << parsed.error << "\n" << convert::show::make_command::usage;
     return 2;
   }
   const convert::show::MakeOptions& options = *parsed.options;

@@ -9,9 +9,9 @@
 #include <string>
 #include <variant>
 
-#include "convert/cmf/cmf_song.h"
 #include "convert/cmf/song_file.h"
 #include "convert/cmf/song_report.h"
+#include "format/cmf/cmf_reader.h"
 #include "machine/pc/dos.h"
 #include "machine/runtime/runtime.h"
 #include "program/music/song_sequence.h"
@@ -43,7 +43,7 @@ std::optional<std::vector<std::uint8_t>> read_whole(const machine::DosDrive& dri
 std::optional<double> song_seconds(const machine::DosDrive& drive, const std::string& file) {
   const auto bytes = read_whole(drive, file, convert::cmf::kLargestSongFile);
   std::string error;
-  const auto song = bytes ? convert::cmf::read_song(*bytes, error) : std::nullopt;
+  const auto song = bytes ? cmf::read_song(*bytes, error) : std::nullopt;
   return song ? convert::cmf::seconds_at(*song, song->music.end_tick) : std::nullopt;
 }
 

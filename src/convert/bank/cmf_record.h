@@ -4,8 +4,8 @@
 // note is to have: the driver has no volume of its own, so loudness lives in
 // the record's output levels.
 
-#include "cmf/cmf_writer.h"
 #include "convert/bank/genmidi.h"
+#include "format/cmf/cmf_writer.h"
 
 namespace convert::bank {
 

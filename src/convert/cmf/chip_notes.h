@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "convert/cmf/cmf_notes.h"
-#include "convert/cmf/cmf_song.h"
+#include "format/cmf/cmf_reader.h"
 #include "machine/fmdrv/opl_register_log.h"
 
 namespace convert::cmf {
@@ -45,6 +45,6 @@ struct ChipCheck {
 
 // The chip's timing is the driver's timer at the song's clock, from the
 // first key-on; a key-on counts as on time within two samples.
-ChipCheck check_chip(const Song& song, const NoteList& notes, const std::vector<ChipNote>& chip);
+ChipCheck check_chip(const ::cmf::SongFile& song, const NoteList& notes, const std::vector<ChipNote>& chip);
 
 }  // namespace convert::cmf

@@ -21,7 +21,7 @@ class KeyTable {
 
 }  // namespace
 
-NoteList notes_of(const Music& music) {
+NoteList notes_of(const ::cmf::Music& music) {
   NoteList out;
   KeyTable<std::vector<std::size_t>> held;        // notes still held, oldest first
   KeyTable<std::vector<std::size_t>> since_free;  // notes struck since the key was last free
@@ -56,18 +56,18 @@ NoteList notes_of(const Music& music) {
     }
   };
 
-  for (const MusicEvent& e : music.events) {
+  for (const ::cmf::MusicEvent& e : music.events) {
     if (!e.channel_message()) continue;
     const int ch = e.channel();
     const int key = e.data1;
     switch (e.kind()) {
-      case EventKind::note_on: {
+      case ::cmf::EventKind::note_on: {
         Note n;
         n.channel = ch;
         n.key = key;
         n.velocity = e.data2;
         n.on_tick = e.tick;
-        n.drum = rhythm && ch >= kFirstDrumChannel;
+        n.drum = rhythm && ch >= ::cmf::kFirstDrumChannel;
         n.struck_while_held = !held(ch, key).empty();
         if (const auto v = in_use(ch, key); !n.drum && v != voices_in_use.end()) {
           std::rotate(v, v + 1, voices_in_use.end());  // struck again: the newest
@@ -92,18 +92,18 @@ NoteList notes_of(const Music& music) {
         out.notes.push_back(n);
         break;
       }
-      case EventKind::note_off:
-      case EventKind::note_on_zero:
+      case ::cmf::EventKind::note_off:
+      case ::cmf::EventKind::note_on_zero:
         if (held(ch, key).empty()) {
           ++out.offs_without_a_note;
         } else {
           end_note(ch, key, e.tick, NoteEnd::note_off);
         }
         break;
-      case EventKind::controller:
-        if (e.data1 == kAllNotesOffController || e.data1 == kAllSoundOffController) {
+      case ::cmf::EventKind::controller:
+        if (e.data1 == ::cmf::kAllNotesOffController || e.data1 == ::cmf::kAllSoundOffController) {
           end_channel(ch, e.tick, NoteEnd::all_off);
-        } else if (e.data1 == kRhythmController) {
+        } else if (e.data1 == ::cmf::kRhythmController) {
           rhythm = e.data2 != 0;
         }
         break;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "convert/cmf/cmf_music.h"
+#include "format/cmf/cmf_music.h"
 
 namespace convert::cmf {
 
@@ -47,6 +47,6 @@ struct NoteList {
   int struck_with_every_voice_held = 0;
 };
 
-NoteList notes_of(const Music& music);
+NoteList notes_of(const ::cmf::Music& music);
 
 }  // namespace convert::cmf

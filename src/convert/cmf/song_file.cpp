@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "convert/cmf/chip_notes.h"
-#include "convert/cmf/cmf_song.h"
 #include "convert/cmf/song_report.h"
 #include "files/shown_name.h"
+#include "format/cmf/cmf_reader.h"
 
 namespace convert::cmf {
 
@@ -102,10 +102,10 @@ std::optional<std::string> read_register_log(const std::filesystem::path& path, 
   return text;
 }
 
-std::optional<Song> song_at(const std::filesystem::path& path, std::string& error) {
+std::optional<::cmf::SongFile> song_at(const std::filesystem::path& path, std::string& error) {
   const auto bytes = read_song_bytes(path, error);
   if (!bytes) return std::nullopt;
-  return read_song(*bytes, error);
+  return ::cmf::read_song(*bytes, error);
 }
 
 }  // namespace

@@ -18,17 +18,17 @@ const char* const kDrumNames[5] = {"bass drum", "snare", "tom-tom", "cymbal", "h
 
 std::string controller_name(int number) {
   switch (number) {
-    case kMarkerController:
+    case ::cmf::kMarkerController:
       return "marker";
-    case kRhythmController:
+    case ::cmf::kRhythmController:
       return "rhythm mode";
-    case kTransposeUpController:
+    case ::cmf::kTransposeUpController:
       return "transpose up";
-    case kTransposeDownController:
+    case ::cmf::kTransposeDownController:
       return "transpose down";
-    case kAllSoundOffController:
+    case ::cmf::kAllSoundOffController:
       return "all sound off";
-    case kAllNotesOffController:
+    case ::cmf::kAllNotesOffController:
       return "all notes off";
     default:
       return "";
@@ -54,7 +54,7 @@ std::string count_of(std::size_t n, const std::string& thing, const std::string&
 
 std::string version_text(std::uint16_t v) { return std::to_string(v >> 8) + "." + std::to_string(v & 0xFF); }
 
-std::string when(const Song& song, std::uint64_t tick) {
+std::string when(const ::cmf::SongFile& song, std::uint64_t tick) {
   const auto s = seconds_at(song, tick);
   return s ? fixed(*s, 2) + " s" : "tick " + std::to_string(tick);
 }
@@ -66,48 +66,49 @@ std::string key_name(int key) {
   return std::string(names[key % 12]) + std::to_string(key / 12 - 1);
 }
 
-std::optional<double> seconds_at(const Song& song, std::uint64_t tick) {
+std::optional<double> seconds_at(const ::cmf::SongFile& song, std::uint64_t tick) {
   if (song.header.ticks_per_second == 0) return std::nullopt;
   return static_cast<double>(tick) / song.header.ticks_per_second;
 }
 
-SongReport report_song(const Song& song) {
+SongReport report_song(const ::cmf::SongFile& song) {
   SongReport r;
   bool rhythm = false;
-  for (const MusicEvent& e : song.music.events) {
+  for (const ::cmf::MusicEvent& e : song.music.events) {
     if (!e.channel_message()) {
-      const EventKind k = e.kind();
-      (k == EventKind::sysex ? r.sysex : k == EventKind::meta ? r.meta : r.system)++;
+      const ::cmf::EventKind k = e.kind();
+      (k == ::cmf::EventKind::sysex ? r.sysex : k == ::cmf::EventKind::meta ? r.meta : r.system)++;
       continue;
     }
     EventCounts& c = r.channels[static_cast<std::size_t>(e.channel())];
     switch (e.kind()) {
-      case EventKind::note_on:
+      case ::cmf::EventKind::note_on:
         ++c.note_on;
-        if (rhythm && e.channel() >= kFirstDrumChannel) ++r.drum_notes[static_cast<std::size_t>(e.channel() - 11)];
+        if (rhythm && e.channel() >= ::cmf::kFirstDrumChannel)
+          ++r.drum_notes[static_cast<std::size_t>(e.channel() - 11)];
         if (e.data1 > kHighestKey) ++r.notes_above_the_chip;
         break;
-      case EventKind::note_off:
+      case ::cmf::EventKind::note_off:
         ++c.note_off;
         break;
-      case EventKind::note_on_zero:
+      case ::cmf::EventKind::note_on_zero:
         ++c.note_on_zero;
         break;
-      case EventKind::controller:
+      case ::cmf::EventKind::controller:
         ++c.controller;
         ++r.controllers[e.data1];
-        if (e.data1 == kMarkerController) r.markers.push_back(e.data2);
-        if (e.data1 == kRhythmController && (e.data2 != 0) != rhythm) {
+        if (e.data1 == ::cmf::kMarkerController) r.markers.push_back(e.data2);
+        if (e.data1 == ::cmf::kRhythmController && (e.data2 != 0) != rhythm) {
           rhythm = e.data2 != 0;
           ++r.rhythm_switches;
           if (rhythm && !r.rhythm_on_tick) r.rhythm_on_tick = e.tick;
         }
         break;
-      case EventKind::program:
+      case ::cmf::EventKind::program:
         ++c.program;
         if (e.data1 >= song.header.instrument_count) ++r.programs_past_the_table;
         break;
-      case EventKind::pitch_bend:
+      case ::cmf::EventKind::pitch_bend:
         ++c.pitch_bend;
         break;
       default:
@@ -130,7 +131,7 @@ SongReport report_song(const Song& song) {
     r.notes_held_to_the_end += n.end == NoteEnd::music_end ? 1 : 0;
   }
 
-  const Header& h = song.header;
+  const ::cmf::Header& h = song.header;
   auto remark = [&](std::string text) { r.remarks.push_back(std::move(text)); };
   if (h.version < 0x0101) remark("version " + version_text(h.version) + ": the show refuses versions before 1.1");
   if (song.file_bytes > kSongCapacity) {
@@ -172,8 +173,8 @@ SongReport report_song(const Song& song) {
   return r;
 }
 
-std::string format_report(const std::string& name, const Song& song, const SongReport& r) {
-  const Header& h = song.header;
+std::string format_report(const std::string& name, const ::cmf::SongFile& song, const SongReport& r) {
+  const ::cmf::Header& h = song.header;
   std::ostringstream out;
   out << name << ": CMF version " << version_text(h.version) << ", " << song.file_bytes << " bytes\n";
   out << "title: " << (h.title_offset ? "\"" + song.title + "\"" : "none") << "\n";
@@ -199,7 +200,7 @@ std::string format_report(const std::string& name, const Song& song, const SongR
   if (!song.instruments.empty()) {
     out << "    #  20h   40h   60h   80h   e0h   c0h  (modulator/carrier)\n";
     for (std::size_t i = 0; i < song.instruments.size(); ++i) {
-      const InstrumentRecord& ins = song.instruments[i];
+      const auto& ins = song.instruments[i].bytes;
       char line[96];
       std::snprintf(line, sizeof line, "  %3zu  %02x/%02x %02x/%02x %02x/%02x %02x/%02x %02x/%02x %02x\n", i, ins[0],
                     ins[1], ins[2], ins[3], ins[4], ins[5], ins[6], ins[7], ins[8], ins[9], ins[10]);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cmf/cmf_writer.h"
 #include "convert/midi/bend_thinning.h"
 #include "convert/midi/midi_events.h"
 #include "convert/midi/music_block.h"
@@ -12,6 +11,7 @@
 #include "convert/midi/printable_text.h"
 #include "convert/midi/tempo_map.h"
 #include "convert/midi/voicing.h"
+#include "format/cmf/cmf_writer.h"
 #include "program/music/song_capacity.h"
 
 namespace convert::midi {

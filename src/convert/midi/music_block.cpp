@@ -7,12 +7,12 @@
 #include <map>
 
 #include "convert/bank/cmf_record.h"
-#include "machine/fmdrv/cmf_events.h"
+#include "format/cmf/cmf_events.h"
 
 namespace convert::midi {
 namespace {
 
-constexpr std::uint8_t kRhythmController = machine::fmdrv::cmf_events::kRhythmMode;
+constexpr std::uint8_t kRhythmController = ::cmf::events::kRhythmMode;
 constexpr int kChannels = 16;
 constexpr std::uint16_t kBendCentre = 8192;
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();

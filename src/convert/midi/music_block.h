@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "cmf/cmf_writer.h"
 #include "convert/bank/genmidi.h"
 #include "convert/midi/voicing.h"
+#include "format/cmf/cmf_writer.h"
 
 namespace convert::midi {
 

@@ -5,7 +5,7 @@
 
 #include "convert/picture/contrast.h"
 #include "convert/picture/picture_loader.h"
-#include "gif87a/gif87a.h"
+#include "format/gif87a/gif87a.h"
 
 namespace convert::picture {
 

@@ -22,8 +22,8 @@
 #include "files/folder_lock.h"
 #include "files/safe_file.h"
 #include "files/shown_name.h"
-#include "lists/dos_listing.h"
-#include "lists/show_lists.h"
+#include "format/listing/dos_listing.h"
+#include "format/listing/show_lists.h"
 #include "text/ascii.h"
 
 namespace convert::show {
@@ -555,7 +555,14 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
   const fs::path show = fs::absolute(options.show).lexically_normal();
   Manifest previous = Manifest::read(show);
   report.failure = unusable_show_folder(show, options.sources, previous.present());
-  if (!report.failure.empty()) return report;
+  if (!report.failure.empty()) {
+    // What another maker is writing this moment (files before their
+    // manifest) is no stranger's: say that it is at work.
+    std::string held;
+    files::FolderLock probe;
+    if (!probe.take(show, held) && probe.held_by_another()) report.failure = held;
+    return report;
+  }
 
   Inputs inputs = collect_inputs(options.sources, show);
   report.skipped = inputs.skipped;

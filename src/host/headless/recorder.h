@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
+#include "format/wav/wav_file.h"
 #include "host/headless/screen_image.h"
-#include "host/headless/wav_file.h"
 #include "machine/pc/clock.h"
 #include "machine/pc/timeline.h"
 
@@ -69,7 +69,7 @@ class Recorder : public machine::SoundSink {
   mutable std::mutex sound_mutex_;  // the WAV and the error
   std::string error_;
   std::atomic<bool> failed_{false};
-  WavFile wav_;
+  format::WavFile wav_;
   std::optional<std::uint64_t> seen_version_;
   std::optional<RgbImage> last_written_;
   RgbImage scratch_;

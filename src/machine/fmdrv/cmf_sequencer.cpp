@@ -1,10 +1,10 @@
 #include "machine/fmdrv/cmf_sequencer.h"
 
-#include "machine/fmdrv/cmf_events.h"
+#include "format/cmf/cmf_events.h"
 
 namespace machine::fmdrv {
 
-using namespace cmf_events;
+using namespace ::cmf::events;
 
 CmfSequencer::CmfSequencer(Memory& memory, OplVoices& voices, StatusWriter write_status)
     : memory_(memory), voices_(voices), write_status_(std::move(write_status)) {}
