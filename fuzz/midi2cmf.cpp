@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "convert/midi/midi_to_cmf.h"
+#include "program/music/song_capacity.h"
 #include "support/cmf_reader.h"
 #include "support/genmidi_bank.h"
 
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const convert::midi::Converted& song = *r.song;
-  if (song.cmf.size() > convert::midi::kMaxCmfBytes || song.cmf.size() != song.report.bytes) __builtin_trap();
+  if (song.cmf.size() > kSongCapacity || song.cmf.size() != song.report.bytes) __builtin_trap();
   if (!printable_under_64(song.title) || !printable_under_64(song.composer) || !printable_under_64(song.remarks)) {
     __builtin_trap();
   }

@@ -11,6 +11,7 @@
 #include "format/gif87a/gif87a.h"
 #include "machine/pc/pc.h"
 #include "program/drivers/speech_link.h"
+#include "program/music/song_capacity.h"
 #include "program/music/song_image.h"
 #include "program/music/song_sequence.h"
 #include "program/show/picture_list.h"
@@ -36,7 +37,7 @@ const std::vector<std::uint8_t>& picture() {
 }
 
 bool head_accepted(const std::uint8_t* data, std::size_t size) {
-  if (size < 6 || size > SongImage::kCapacity || std::memcmp(data, "CTMF", 4) != 0) return false;
+  if (size < 6 || size > kSongCapacity || std::memcmp(data, "CTMF", 4) != 0) return false;
   return static_cast<std::int16_t>(data[4] | data[5] << 8) >= 257;
 }
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The fades and the announcement take well under the bound, so a song
   // that passes the header tests has been started by then.
   if (played != head_accepted(data, size)) __builtin_trap();
-  if (size > SongImage::kCapacity) {
+  if (size > kSongCapacity) {
     bool refused = false;
     for (const auto& e : trace) refused = refused || (e.ev == "print" && e["text"] == "File too long.");
     if (!refused) __builtin_trap();

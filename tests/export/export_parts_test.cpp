@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "host/export/export_format.h"
+#include "host/export/export_progress.h"
 #include "host/export/frame_grid.h"
 #include "host/export/picture_converter.h"
-#include "host/export/progress.h"
 #include "host/export/screen_snapshot.h"
 #include "support/temp_folder.h"
 

@@ -1,8 +1,9 @@
 // The window host ended while a song plays: by the window's close, by the
 // window destroyed under it by another client, by SIGINT, SIGTERM and
-// SIGHUP. Each time the process is gone soon after (sound device, program
-// thread and all), with exit status 0 and the reason in its trace, its
-// recording finished, and the terminal it ran on is as it was. The time each end took is
+// SIGHUP, each on machine time, and the window's close once more on the
+// wall clock. Each time the process is gone soon after (sound device,
+// program thread and all), with exit status 0 and the reason in its trace,
+// its recording finished, and the terminal it ran on is as it was. The time each end took is
 // recorded (scripts/valgrind reports it against its target); the bound
 // here only guards against a hang.
 #include <fcntl.h>
@@ -88,6 +89,10 @@ struct EndCase {
   const char* reason;
 };
 
+// How machine time moves: as fast as the machine renders it (SDL's file
+// device taking each buffer at once), or at the pace of a real device.
+enum class Pace { machine, real_time };
+
 class WindowEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,17 +101,100 @@ class WindowEnd : public ::testing::Test {
     if (!display_->ok()) GTEST_SKIP() << "needs Xvfb";
     if (!terminal_.ok()) GTEST_SKIP() << "no pseudo-terminal";
     env_ = std::make_unique<host_tests::ScopedEnv>("DISPLAY", display_->name());
-    // SDL's file device takes the sound at the pace of a real one.
     audio_ = std::make_unique<host_tests::ScopedEnv>("SDL_AUDIODRIVER", "disk");
     audio_file_ = std::make_unique<host_tests::ScopedEnv>("SDL_DISKAUDIOFILE", (out_.path() / "sound.raw").string());
-    testing_support::write_long_show(show_);
+    // Long enough that a song still plays when the end comes, even on
+    // machine time (about a hundred times the wall clock's pace).
+    testing_support::write_long_show(show_, kSongSeconds);
   }
+
+  // Starts the show, waits for its song and ends it as `c` says.
+  void end_during_a_song(const EndCase& c, Pace pace);
+
+  static constexpr int kSongSeconds = 900;
 
   std::unique_ptr<host_tests::XvfbDisplay> display_;
   std::unique_ptr<host_tests::ScopedEnv> env_, audio_, audio_file_;
   Terminal terminal_;
   TempFolder show_, out_;
 };
+
+void WindowEnd::end_during_a_song(const EndCase& c, Pace pace) {
+  SCOPED_TRACE(c.name);
+  // SDL's file device waits a buffer's length between buffers unless told otherwise.
+  std::optional<host_tests::ScopedEnv> delay;
+  if (pace == Pace::machine) delay.emplace("SDL_DISKAUDIODELAY", "0");
+  const std::string tag = std::to_string(static_cast<int>(c.how)) + (pace == Pace::machine ? "m" : "r");
+  const fs::path trace = out_.path() / ("trace-" + tag);
+  const fs::path sound = out_.path() / "sound.raw";
+  fs::remove(sound);
+  const auto before = terminal_.settings();
+  ASSERT_TRUE(before);
+  const fs::path record = out_.path() / ("rec-" + tag);
+  testing_support::BackgroundRun run({"--scale", "1", "--until", std::to_string(2 * kSongSeconds), "--keys", "0:space",
+                                      "--trace", trace.string(), "--record", record.string(), show_.path().string()},
+                                     terminal_.name(), out_.path() / "log.txt");
+  ASSERT_GT(run.pid(), 0);
+
+  const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+  while (run.running() && !song_started(trace) && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(run.running()) << "ended before its song: " << exit_reason(trace) << "\n"
+                             << testing_support::read_file(out_.path() / "log.txt");
+  ASSERT_TRUE(song_started(trace)) << "no song within 30 s";
+  // Let the song sound for a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto sound_before = fs::exists(sound) ? fs::file_size(sound) : 0;
+
+  const auto asked = steady_clock::now();
+  switch (c.how) {
+    case Ending::window_close: {
+      const auto id = host_tests::find_window(display_->name(), "TAMBRIX");
+      ASSERT_TRUE(id);
+      ASSERT_TRUE(host_tests::ask_window_to_close(display_->name(), *id));
+      break;
+    }
+    case Ending::window_destroyed: {
+      const auto id = host_tests::find_window(display_->name(), "TAMBRIX");
+      ASSERT_TRUE(id);
+      host_tests::run_on_display(display_->name(), "xdotool windowclose " + *id);
+      break;
+    }
+    case Ending::sigint:
+      kill(run.pid(), SIGINT);
+      break;
+    case Ending::sigterm:
+      kill(run.pid(), SIGTERM);
+      break;
+    case Ending::sighup:
+      kill(run.pid(), SIGHUP);
+      break;
+  }
+  double waited = 0;
+  const auto status = run.wait(5, &waited);
+  const double took = std::chrono::duration<double>(steady_clock::now() - asked).count();
+  ASSERT_TRUE(status) << "still running 5 s after the " << c.name;
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(exit_reason(trace), c.reason);
+  EXPECT_GT(sound_before, 0u) << "the song made no sound to stop";
+  // The recording was finished: its WAV header holds the final length.
+  const std::string wav = testing_support::read_file(record / "sound.wav");
+  ASSERT_GE(wav.size(), 44u);
+  std::uint32_t data_bytes = 0;
+  for (int i = 3; i >= 0; --i)
+    data_bytes = data_bytes << 8 | static_cast<std::uint8_t>(wav[static_cast<std::size_t>(40 + i)]);
+  EXPECT_EQ(data_bytes, wav.size() - 44);
+  EXPECT_GT(data_bytes, 0u);
+  const auto after = terminal_.settings();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(same(*before, *after)) << "the terminal's settings changed";
+  RecordProperty("end_ms_" + tag, std::to_string(static_cast<int>(took * 1000)));
+  std::printf("[ end      ] %s during a song (%s): process gone after %.1f ms\n", c.name,
+              pace == Pace::machine ? "machine time" : "real time", took * 1000);
+  // Each run's recording holds the sound of its whole run: keep the folder small.
+  fs::remove_all(record);
+}
 
 TEST_F(WindowEnd, EveryEndDuringASongIsPromptAndClean) {
   const std::vector<EndCase> cases = {
@@ -118,76 +206,13 @@ TEST_F(WindowEnd, EveryEndDuringASongIsPromptAndClean) {
       // The terminal it was started from closed.
       {Ending::sighup, "SIGHUP", "signal"},
   };
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path trace = out_.path() / (std::string("trace-") + std::to_string(static_cast<int>(c.how)));
-    const fs::path sound = out_.path() / "sound.raw";
-    fs::remove(sound);
-    const auto before = terminal_.settings();
-    ASSERT_TRUE(before);
-    const fs::path record = out_.path() / ("rec-" + std::to_string(static_cast<int>(c.how)));
-    testing_support::BackgroundRun run({"--scale", "1", "--until", "120", "--keys", "0:space", "--trace",
-                                        trace.string(), "--record", record.string(), show_.path().string()},
-                                       terminal_.name(), out_.path() / "log.txt");
-    ASSERT_GT(run.pid(), 0);
+  for (const EndCase& c : cases) end_during_a_song(c, Pace::machine);
+}
 
-    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
-    while (run.running() && !song_started(trace) && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(run.running()) << "ended before its song: " << exit_reason(trace) << "\n"
-                               << testing_support::read_file(out_.path() / "log.txt");
-    ASSERT_TRUE(song_started(trace)) << "no song within 30 s";
-    // Let the song sound for a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto sound_before = fs::exists(sound) ? fs::file_size(sound) : 0;
-
-    const auto asked = steady_clock::now();
-    switch (c.how) {
-      case Ending::window_close: {
-        const auto id = host_tests::find_window(display_->name(), "TAMBRIX");
-        ASSERT_TRUE(id);
-        ASSERT_TRUE(host_tests::ask_window_to_close(display_->name(), *id));
-        break;
-      }
-      case Ending::window_destroyed: {
-        const auto id = host_tests::find_window(display_->name(), "TAMBRIX");
-        ASSERT_TRUE(id);
-        host_tests::run_on_display(display_->name(), "xdotool windowclose " + *id);
-        break;
-      }
-      case Ending::sigint:
-        kill(run.pid(), SIGINT);
-        break;
-      case Ending::sigterm:
-        kill(run.pid(), SIGTERM);
-        break;
-      case Ending::sighup:
-        kill(run.pid(), SIGHUP);
-        break;
-    }
-    double waited = 0;
-    const auto status = run.wait(5, &waited);
-    const double took = std::chrono::duration<double>(steady_clock::now() - asked).count();
-    ASSERT_TRUE(status) << "still running 5 s after the " << c.name;
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(exit_reason(trace), c.reason);
-    EXPECT_GT(sound_before, 0u) << "the song made no sound to stop";
-    // The recording was finished: its WAV header holds the final length.
-    const std::string wav = testing_support::read_file(record / "sound.wav");
-    ASSERT_GE(wav.size(), 44u);
-    std::uint32_t data_bytes = 0;
-    for (int i = 3; i >= 0; --i)
-      data_bytes = data_bytes << 8 | static_cast<std::uint8_t>(wav[static_cast<std::size_t>(40 + i)]);
-    EXPECT_EQ(data_bytes, wav.size() - 44);
-    EXPECT_GT(data_bytes, 0u);
-    const auto after = terminal_.settings();
-    ASSERT_TRUE(after);
-    EXPECT_TRUE(same(*before, *after)) << "the terminal's settings changed";
-    RecordProperty(std::string("end_ms_") + std::to_string(static_cast<int>(c.how)),
-                   std::to_string(static_cast<int>(took * 1000)));
-    std::printf("[ end      ] %s during a song: process gone after %.1f ms\n", c.name, took * 1000);
-  }
+// Once on the wall clock: the sound device takes the sound at the pace of a
+// real one, as a user's does, and the window shows each screen at its time.
+TEST_F(WindowEnd, ClosingTheWindowOnTheWallClockIsPromptAndClean) {
+  end_during_a_song({Ending::window_close, "window close", "window closed"}, Pace::real_time);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "music/song_in_buffer.h"
 #include "program/drivers/fm_link.h"
 #include "program/music/playback.h"
+#include "program/music/song_capacity.h"
 #include "support/corpus.h"
 #include "support/machine_fixture.h"
 
@@ -112,7 +113,7 @@ class CorpusSong : public WithRealDriver, public ::testing::WithParamInterface<s
 TEST_P(CorpusSong, PlaysToItsEnd) {
   const auto bytes = corpus_file(GetParam());
   if (bytes.empty()) GTEST_SKIP() << "no corpus song " << GetParam();
-  ASSERT_LE(bytes.size(), static_cast<std::size_t>(SongImage::kCapacity));
+  ASSERT_LE(bytes.size(), kSongCapacity);
   m_.pc().set_time_limit(machine::seconds_to_ticks(1800));
   fm_testing::CaptureSink sink;
   machine::Ticks took = 0;

@@ -1,11 +1,9 @@
-// Drawing GIF pictures: pixel agreement with an independent decoder,
-// clipping, and what stays on the screen when the data breaks off.
+// Drawing GIF pictures: pixel agreement with an independent decoder at
+// every colour depth, clipping, and what stays on the screen when the data
+// breaks off.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "gif_fixtures.h"
-#include "support/corpus.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -107,26 +105,16 @@ TEST_F(GifDrawTest, DrawingDoesNotSetThePalette) {
   EXPECT_TRUE(m.trace("palette").empty());
 }
 
-TEST_F(GifDrawTest, CorpusPicturesDrawWhenPresent) {
-  const std::filesystem::path corpus = testing_support::corpus_dir();
-  std::vector<std::filesystem::path> gifs;
-  if (std::filesystem::is_directory(corpus)) {
-    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-      auto ext = entry.path().extension().string();
-      for (auto& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      if (ext == ".GIF" || ext == ".IMG") gifs.push_back(entry.path());
-    }
-  }
-  if (gifs.empty()) GTEST_SKIP() << "no corpus pictures";
-  for (const auto& gif : gifs) {
-    SCOPED_TRACE(gif.string());
-    m.folder().write("C.GIF", testing_support::read_file(gif));
-    std::array<std::uint8_t, 768> palette{};
-    int width = 0, height = 0, colours = 0;
-    if (m.svga().gif_info("C.GIF", width, height, colours, palette) != 1) continue;
+// Every code size the format has (colour maps of 2 to 256), each picture
+// filling the screen, so that the decoder's string table fills and is
+// cleared again many times over.
+TEST_F(GifDrawTest, EveryColourDepthDrawsPixelForPixelOverTheWholeScreen) {
+  for (int bits = 1; bits <= 8; ++bits) {
+    SCOPED_TRACE(::testing::Message() << bits << "-bit colours");
+    m.folder().write("D.GIF", gif87a::encode(patterned_picture(640, 480, bits)));
     ASSERT_TRUE(m.svga().enter_640x480());
-    ASSERT_EQ(m.svga().gif_draw(1, 0, 0, "C.GIF"), 1);
-    expect_screen_shows(svga_test::decode_independently(m.folder().path() / "C.GIF"), 0, 0);
+    ASSERT_EQ(m.svga().gif_draw(1, 0, 0, "D.GIF"), 1);
+    expect_screen_shows(svga_test::decode_independently(m.folder().path() / "D.GIF"), 0, 0);
   }
 }
 

@@ -1,6 +1,5 @@
 // tambrix-demo FOLDER: writes the demo show, its songs, pictures, title
 // picture and the two lists, into FOLDER.
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -14,17 +13,13 @@
 #include "format/cmf/cmf_writer.h"
 #include "format/gif87a/gif87a.h"
 #include "format/listing/show_lists.h"
+#include "text/ascii.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double shortest_song = 40.0, longest_song = 90.0;
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The show was put together in March 1993; each file gets its own minute.
 void date_file(const fs::path& file, int serial) {
@@ -50,12 +45,12 @@ bool write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 void clear_show_files(const fs::path& folder) {
   for (const fs::directory_entry& item : fs::directory_iterator(folder)) {
     if (!item.is_regular_file() || item.is_symlink()) continue;
-    const std::string ext = upper(item.path().extension().string());
+    const std::string ext = text::ascii_upper(item.path().extension().string());
     if (ext == ".GIF" || ext == ".CMF" || ext == ".TXT" || ext == ".IMG") fs::remove(item.path());
   }
 }
 
-int make_show(const fs::path& folder) {
+int make_demo_show(const fs::path& folder) {
   fs::create_directories(folder);
   clear_show_files(folder);
   int serial = 0;
@@ -87,7 +82,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const int status = make_show(argv[1]);
+    const int status = make_demo_show(argv[1]);
     if (status != 0) std::cerr << "tambrix-demo: cannot write the show in " << argv[1] << "\n";
     return status;
   } catch (const std::exception& e) {

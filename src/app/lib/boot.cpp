@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/lib/folder_advice.h"
@@ -82,32 +84,16 @@ int hand_over_export(const std::vector<std::string>& args) {
   return static_cast<int>(machine::ExitStatus::bad_option);
 }
 
-}  // namespace
+constexpr int kBadOption = static_cast<int>(machine::ExitStatus::bad_option);
+constexpr int kFatal = static_cast<int>(machine::ExitStatus::fatal);
 
-int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_export) {
-  // Standard output into a pipe that was closed (`tambrix | head -1`) is a
-  // console nobody reads, not a reason for the show to die.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::string error;
-  auto parsed = parse_options(args, error);
-  if (!parsed) {
-    std::fprintf(stderr, "tambrix: %s\nTry 'tambrix --help'.\n", error.c_str());
-    return static_cast<int>(machine::ExitStatus::bad_option);
-  }
-  Options& o = *parsed;
-  if (o.help) {
-    std::fputs(usage().c_str(), stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::printf("%s %s\n", make_export != nullptr ? kExportBinary : "tambrix", TAMBRIX_VERSION);
-    return 0;
-  }
+// The folder the show plays: the one named, else the current folder when it
+// holds a show, else the demo show. An exit status when it cannot be played.
+std::optional<int> choose_folder(Options& o, bool hands_over) {
   if (!o.folder_given && !holds_show_lists(o.settings.folder)) {
     if (const auto demo = demo_show_folder()) {
       o.settings.folder = *demo;
       // Said once: by the export's binary where this one hands over to it.
-      const bool hands_over = o.export_video && make_export == nullptr;
       if (!o.quiet && !hands_over)
         std::printf("Playing the demo show in %s (name a show folder to play your own)\n", demo->c_str());
     }
@@ -115,7 +101,7 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
   std::error_code ec;
   if (!std::filesystem::exists(o.settings.folder, ec)) {
     std::fprintf(stderr, "tambrix: %s does not exist\n", o.settings.folder.c_str());
-    return static_cast<int>(machine::ExitStatus::bad_option);
+    return kBadOption;
   }
   if (!std::filesystem::is_directory(o.settings.folder, ec)) {
     // A song or a picture given alone: the show plays folders that
@@ -126,57 +112,114 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
                  "tambrix: %s is not a folder; tambrix plays a show folder. To make one of pictures and songs "
                  "(MIDI or CMF): tambrix-make %s MYSHOW, then tambrix MYSHOW\n",
                  name.c_str(), quoted.c_str());
-    return static_cast<int>(machine::ExitStatus::bad_option);
+    return kBadOption;
   }
-  if (o.export_video && make_export == nullptr) return hand_over_export(args);
+  return std::nullopt;
+}
 
-  // Open before the machine is built: the FM driver sets its chip up as it
-  // loads, and those writes belong in the log too.
-  machine::fmdrv::OplLogFile opl_log;
-  if (o.opl_log_file && !opl_log.open(*o.opl_log_file)) {
-    std::fprintf(stderr, "tambrix: cannot write the register log %s\n", o.opl_log_file->c_str());
-    return static_cast<int>(machine::ExitStatus::bad_option);
-  }
-
-  // Where the machine runs faster than real time into a file, its FM chip
-  // is rendered on threads of its own (--jobs); in a window, with the sound
-  // device.
-  machine::fmdrv::FmScore fm_score;
+// Where the machine runs faster than real time into a file, its FM chip
+// is rendered on threads of its own (--jobs), noted in `score`; in a window,
+// with the sound device.
+host::ChipThreads choose_chip_threads(const Options& o, machine::fmdrv::FmScore& score) {
   host::ChipThreads chip{nullptr, o.jobs > 0 ? o.jobs : cores_available(), o.settings.opl};
   const machine::fmdrv::OplEmulator* emulator = o.settings.opl.empty()
                                                     ? &machine::fmdrv::opl_emulators().front()
                                                     : machine::fmdrv::find_opl_emulator(o.settings.opl);
   if ((o.export_video || (o.host.record_dir && o.headless)) && o.settings.fm_driver && chip.threads > 1 &&
       emulator != nullptr && emulator->renders_in_parts) {
-    chip.score = &fm_score;
+    chip.score = &score;
   }
-  o.host.chip = chip;
-  if (o.export_video) o.export_video->chip = chip;
+  return chip;
+}
 
-  std::unique_ptr<machine::Machine> built;
+// The machine of the options, or nothing with `status` set when it cannot
+// boot.
+std::unique_ptr<machine::Machine> build_machine(const Options& o, machine::fmdrv::OplLogFile* opl_log,
+                                                machine::fmdrv::FmScore* fm_score, int& status) {
   try {
-    built = std::make_unique<machine::Machine>(o.settings, o.opl_log_file ? &opl_log : nullptr, chip.score);
+    return std::make_unique<machine::Machine>(o.settings, opl_log, fm_score);
   } catch (const machine::runtime::ProgramTooBig&) {
     std::puts("Program too big to fit in memory");
-    return static_cast<int>(machine::ExitStatus::fatal);
   } catch (const machine::MachineFault& fault) {
     std::fprintf(stderr, "tambrix: machine fault: %s\n", fault.what());
-    return static_cast<int>(machine::ExitStatus::fatal);
   }
-  machine::Machine& m = *built;
-  machine::Pc& pc = m.pc();
+  status = kFatal;
+  return nullptr;
+}
+
+// The machine set up as the options say before the show starts: its trace,
+// its keys, its time limit. An exit status when an output cannot be written.
+std::optional<int> set_up_machine(const Options& o, machine::Pc& pc) {
   if (o.trace_file && !pc.trace().open(*o.trace_file)) {
     std::fprintf(stderr, "tambrix: cannot write the trace %s: %s\n", o.trace_file->c_str(), std::strerror(errno));
-    return static_cast<int>(machine::ExitStatus::bad_option);
+    return kBadOption;
   }
   if (std::string why; o.host.record_dir && !host::Recorder::can_record_into(*o.host.record_dir, why)) {
     std::fprintf(stderr, "tambrix: cannot record: %s\n", why.c_str());
-    return static_cast<int>(machine::ExitStatus::bad_option);
+    return kBadOption;
   }
   for (const ScriptedKey& k : o.keys) pc.keyboard().schedule(machine::seconds_to_ticks(k.seconds), k.key);
   pc.keyboard().deliver_due(pc.timeline().now());
   if (o.until_seconds) pc.set_time_limit(machine::seconds_to_ticks(*o.until_seconds));
   pc.trace().event("mode", {machine::Trace::number("mode", pc.vga().mode)});
+  return std::nullopt;
+}
+
+// The export's host when the options ask for a video, else the window or
+// headless; nothing when the export cannot start.
+std::unique_ptr<host::Host> make_host(Options& o, machine::Pc& pc, ExportHostMaker make_export) {
+  if (!o.export_video) return choose_host(o);
+  o.export_video->plan = plan_songs(pc.dos().drive());
+  std::string why;
+  auto host = make_export(*o.export_video, why);
+  if (!host) std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
+  return host;
+}
+
+}  // namespace
+
+int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_export) {
+  // Standard output into a pipe that was closed (`tambrix | head -1`) is a
+  // console nobody reads, not a reason for the show to die.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string error;
+  auto parsed = parse_options(args, error);
+  if (!parsed) {
+    std::fprintf(stderr, "tambrix: %s\nTry 'tambrix --help'.\n", error.c_str());
+    return kBadOption;
+  }
+  Options& o = *parsed;
+  if (o.help) {
+    std::fputs(usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("%s %s\n", make_export != nullptr ? kExportBinary : "tambrix", TAMBRIX_VERSION);
+    return 0;
+  }
+  const bool hands_over = o.export_video && make_export == nullptr;
+  if (const auto status = choose_folder(o, hands_over)) return *status;
+  if (hands_over) return hand_over_export(args);
+
+  // Open before the machine is built: the FM driver sets its chip up as it
+  // loads, and those writes belong in the log too.
+  machine::fmdrv::OplLogFile opl_log;
+  if (o.opl_log_file && !opl_log.open(*o.opl_log_file)) {
+    std::fprintf(stderr, "tambrix: cannot write the register log %s\n", o.opl_log_file->c_str());
+    return kBadOption;
+  }
+  machine::fmdrv::FmScore fm_score;
+  const host::ChipThreads chip = choose_chip_threads(o, fm_score);
+  o.host.chip = chip;
+  if (o.export_video) o.export_video->chip = chip;
+
+  int boot_status = 0;
+  std::unique_ptr<machine::Machine> built =
+      build_machine(o, o.opl_log_file ? &opl_log : nullptr, chip.score, boot_status);
+  if (!built) return boot_status;
+  machine::Machine& m = *built;
+  machine::Pc& pc = m.pc();
+  if (const auto status = set_up_machine(o, pc)) return *status;
 
   // The host's account of the show: the window's title, the terminal's
   // lines (the export's progress says what plays instead), and advice on a
@@ -191,18 +234,8 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
   });
   o.host.window_title = [playing] { return playing->window_title(); };
 
-  std::unique_ptr<host::Host> host;
-  if (o.export_video) {
-    o.export_video->plan = plan_songs(pc.dos().drive());
-    std::string why;
-    host = make_export(*o.export_video, why);
-    if (!host) {
-      std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
-      return static_cast<int>(machine::ExitStatus::bad_option);
-    }
-  } else {
-    host = choose_host(o);
-  }
+  std::unique_ptr<host::Host> host = make_host(o, pc, make_export);
+  if (!host) return kBadOption;
   machine::ExitStatus status = host->run(m, run_show);
   // The driver writes no more once the machine has gone (after its host,
   // as ever); a log cut short must not pass for a whole one, nor a trace.

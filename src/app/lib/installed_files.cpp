@@ -1,9 +1,9 @@
 #include "app/lib/installed_files.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
+
+#include "text/ascii.h"
 
 namespace app {
 
@@ -32,9 +32,7 @@ std::optional<std::filesystem::path> demo_show_folder() {
 bool holds_show_lists(const std::filesystem::path& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string name = text::ascii_upper(it->path().filename().string());
     if (name == "DIR.TXT" || name == "GIF.TXT") return true;
   }
   return false;

@@ -188,142 +188,225 @@ std::optional<std::vector<ScriptedKey>> parse_keys(const std::string& list, std:
   return keys;
 }
 
+namespace {
+
+// The words of a command line, read one option at a time; the first fault
+// is left in `error`.
+class OptionWords {
+ public:
+  OptionWords(const std::vector<std::string>& args, std::string& error) : args_(args), error_(error) {}
+
+  bool next() {
+    if (next_ >= args_.size()) return false;
+    option_ = next_++;
+    return true;
+  }
+  const std::string& option() const { return args_[option_]; }
+  std::string& error() { return error_; }
+
+  // The word after the option.
+  bool value(std::string& out) {
+    if (next_ >= args_.size()) {
+      error_ = option() + " needs a value";
+      return false;
+    }
+    out = args_[next_++];
+    return true;
+  }
+  bool int_value(int& out, int lo, int hi) {
+    std::string v;
+    if (!value(v)) return false;
+    if (!parse_int(v, out) || out < lo || out > hi) {
+      error_ = option() + ": bad value \"" + v + "\"; give a whole number from " + std::to_string(lo) + " to " +
+               std::to_string(hi);
+      return false;
+    }
+    return true;
+  }
+  // `examples` as the error shows them: "90 or 12.5".
+  bool seconds_value(double& out, const char* examples) {
+    std::string v;
+    if (!value(v)) return false;
+    if (!parse_seconds(v, out)) {
+      error_ = option() + ": bad value \"" + v + "\" (seconds, e.g. " + examples + ")";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::string& error_;
+  std::size_t option_ = 0, next_ = 0;
+};
+
+// Whether an option was one of a group's: not, taken, or taken with a fault.
+enum class Taken { no, yes, failed };
+
+Taken taken(bool ok) { return ok ? Taken::yes : Taken::failed; }
+
+// What goes with --export, wherever on the line it stands.
+struct ExportWords {
+  std::optional<std::string> file, fps, audio;
+  std::optional<double> title_seconds;
+};
+
+// The run's own options: help, the keys, what is written of it, its end,
+// the threads its sound is rendered on.
+Taken run_option(OptionWords& w, Options& o) {
+  const std::string& a = w.option();
+  std::string v;
+  if (a == "--help" || a == "-h") {
+    o.help = true;
+  } else if (a == "--version") {
+    o.version = true;
+  } else if (a == "--headless") {
+    o.headless = true;
+  } else if (a == "--quiet") {
+    o.quiet = true;
+  } else if (a == "--keys") {
+    if (!w.value(v)) return Taken::failed;
+    auto keys = parse_keys(v, w.error());
+    if (!keys) return Taken::failed;
+    o.keys.insert(o.keys.end(), keys->begin(), keys->end());
+  } else if (a == "--trace") {
+    if (!w.value(v)) return Taken::failed;
+    o.trace_file = v;
+  } else if (a == "--opl-log") {
+    if (!w.value(v)) return Taken::failed;
+    o.opl_log_file = v;
+  } else if (a == "--record") {
+    if (!w.value(v)) return Taken::failed;
+    o.host.record_dir = v;
+  } else if (a == "--until") {
+    double s = 0;
+    if (!w.seconds_value(s, "90 or 12.5")) return Taken::failed;
+    o.until_seconds = s;
+  } else if (a == "--jobs") {
+    return taken(w.int_value(o.jobs, 1, kMaxJobs));
+  } else {
+    return Taken::no;
+  }
+  return Taken::yes;
+}
+
+// The machine's set-up: its drivers, chip, processor, card and memory.
+Taken machine_option(OptionWords& w, machine::Settings& settings) {
+  const std::string& a = w.option();
+  std::string v;
+  if (a == "--no-fm-driver") {
+    settings.fm_driver = false;
+  } else if (a == "--no-speech-driver") {
+    settings.speech_driver = false;
+  } else if (a == "--no-vga") {
+    settings.vga_present = false;
+  } else if (a == "--opl") {
+    if (!w.value(v)) return Taken::failed;
+    if (machine::fmdrv::find_opl_emulator(v) == nullptr) {
+      w.error() = "--opl: there is no emulator \"" + v + "\"; choose " + opl_choices();
+      return Taken::failed;
+    }
+    settings.opl = v;
+  } else if (a == "--cpu") {
+    if (!w.value(v)) return Taken::failed;
+    if (v != "286" && v != "386" && v != "486") {
+      w.error() = "--cpu: choose 286, 386 or 486";
+      return Taken::failed;
+    }
+    settings.processor_class = std::stoi(v);
+  } else if (a == "--vram") {
+    return taken(w.int_value(settings.video_memory_kib, 0, 32767));
+  } else if (a == "--dos-memory") {
+    return taken(w.int_value(settings.dos_memory_kib, 64, 640));
+  } else {
+    return Taken::no;
+  }
+  return Taken::yes;
+}
+
+// The window's size and the export's: each takes --scale.
+Taken window_option(OptionWords& w, host::HostOptions& host) {
+  const std::string& a = w.option();
+  if (a == "--scale") return taken(w.int_value(host.scale, 1, 16));
+  if (a == "--fullscreen") {
+    host.fullscreen = true;
+    return Taken::yes;
+  }
+  return Taken::no;
+}
+
+Taken export_option(OptionWords& w, ExportWords& e) {
+  const std::string& a = w.option();
+  std::string v;
+  if (a == "--export") {
+    if (!w.value(v)) return Taken::failed;
+    if (v.empty()) {
+      w.error() = "--export needs a file name";
+      return Taken::failed;
+    }
+    e.file = v;
+  } else if (a == "--fps") {
+    if (!w.value(v)) return Taken::failed;
+    e.fps = v;
+  } else if (a == "--audio") {
+    if (!w.value(v)) return Taken::failed;
+    if (v != "aac" && v != "flac" && v != "opus") {
+      w.error() = "--audio: choose aac, flac or opus";
+      return Taken::failed;
+    }
+    e.audio = v;
+  } else if (a == "--title-seconds") {
+    double s = 0;
+    if (!w.seconds_value(s, "4 or 2.5")) return Taken::failed;
+    e.title_seconds = s;
+  } else {
+    return Taken::no;
+  }
+  return Taken::yes;
+}
+
+// A word that is no option: the one FOLDER.
+bool folder_word(const std::string& a, Options& o, std::string& error) {
+  if (!a.empty() && a[0] == '-') {
+    error = "unknown option " + a;
+    return false;
+  }
+  if (o.folder_given) {
+    error = "only one FOLDER may be given";
+    return false;
+  }
+  o.settings.folder = a;
+  o.folder_given = true;
+  return true;
+}
+
+}  // namespace
+
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
-  bool have_folder = false;
-  // What goes with --export, wherever on the line it stands.
-  std::optional<std::string> export_file, fps, audio;
-  std::optional<double> title_seconds;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    auto int_value = [&](int& out, int lo, int hi) {
-      std::string v;
-      if (!value(v)) return false;
-      if (!parse_int(v, out) || out < lo || out > hi) {
-        error = a + ": bad value \"" + v + "\"; give a whole number from " + std::to_string(lo) + " to " +
-                std::to_string(hi);
-        return false;
-      }
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--keys") {
-      if (!value(v)) return std::nullopt;
-      auto keys = parse_keys(v, error);
-      if (!keys) return std::nullopt;
-      o.keys.insert(o.keys.end(), keys->begin(), keys->end());
-    } else if (a == "--trace") {
-      if (!value(v)) return std::nullopt;
-      o.trace_file = v;
-    } else if (a == "--opl-log") {
-      if (!value(v)) return std::nullopt;
-      o.opl_log_file = v;
-    } else if (a == "--record") {
-      if (!value(v)) return std::nullopt;
-      o.host.record_dir = v;
-    } else if (a == "--until") {
-      double s = 0;
-      if (!value(v)) return std::nullopt;
-      if (!parse_seconds(v, s)) {
-        error = "--until: bad value \"" + v + "\" (seconds, e.g. 90 or 12.5)";
-        return std::nullopt;
-      }
-      o.until_seconds = s;
-    } else if (a == "--export") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty()) {
-        error = "--export needs a file name";
-        return std::nullopt;
-      }
-      export_file = v;
-    } else if (a == "--fps") {
-      if (!value(v)) return std::nullopt;
-      fps = v;
-    } else if (a == "--audio") {
-      if (!value(v)) return std::nullopt;
-      if (v != "aac" && v != "flac" && v != "opus") {
-        error = "--audio: choose aac, flac or opus";
-        return std::nullopt;
-      }
-      audio = v;
-    } else if (a == "--title-seconds") {
-      double s = 0;
-      if (!value(v)) return std::nullopt;
-      if (!parse_seconds(v, s)) {
-        error = "--title-seconds: bad value \"" + v + "\" (seconds, e.g. 4 or 2.5)";
-        return std::nullopt;
-      }
-      title_seconds = s;
-    } else if (a == "--quiet") {
-      o.quiet = true;
-    } else if (a == "--no-fm-driver") {
-      o.settings.fm_driver = false;
-    } else if (a == "--no-speech-driver") {
-      o.settings.speech_driver = false;
-    } else if (a == "--opl") {
-      if (!value(v)) return std::nullopt;
-      if (machine::fmdrv::find_opl_emulator(v) == nullptr) {
-        error = "--opl: there is no emulator \"" + v + "\"; choose " + opl_choices();
-        return std::nullopt;
-      }
-      o.settings.opl = v;
-    } else if (a == "--cpu") {
-      if (!value(v)) return std::nullopt;
-      if (v != "286" && v != "386" && v != "486") {
-        error = "--cpu: choose 286, 386 or 486";
-        return std::nullopt;
-      }
-      o.settings.processor_class = std::stoi(v);
-    } else if (a == "--no-vga") {
-      o.settings.vga_present = false;
-    } else if (a == "--vram") {
-      if (!int_value(o.settings.video_memory_kib, 0, 32767)) return std::nullopt;
-    } else if (a == "--dos-memory") {
-      if (!int_value(o.settings.dos_memory_kib, 64, 640)) return std::nullopt;
-    } else if (a == "--scale") {
-      if (!int_value(o.host.scale, 1, 16)) return std::nullopt;
-    } else if (a == "--jobs") {
-      if (!int_value(o.jobs, 1, kMaxJobs)) return std::nullopt;
-    } else if (a == "--fullscreen") {
-      o.host.fullscreen = true;
-    } else if (!a.empty() && a[0] == '-') {
-      error = "unknown option " + a;
-      return std::nullopt;
-    } else if (have_folder) {
-      error = "only one FOLDER may be given";
-      return std::nullopt;
-    } else {
-      o.settings.folder = a;
-      have_folder = o.folder_given = true;
-    }
+  ExportWords e;
+  OptionWords w(args, error);
+  while (w.next()) {
+    Taken t = run_option(w, o);
+    if (t == Taken::no) t = machine_option(w, o.settings);
+    if (t == Taken::no) t = window_option(w, o.host);
+    if (t == Taken::no) t = export_option(w, e);
+    if (t == Taken::no) t = taken(folder_word(w.option(), o, error));
+    if (t == Taken::failed) return std::nullopt;
   }
-  if (o.jobs > 0 && !export_file && !o.host.record_dir) {
+  if (o.jobs > 0 && !e.file && !o.host.record_dir) {
     error = "--jobs goes with --export or --record";
     return std::nullopt;
   }
-  if (!export_file) {
-    const char* alone = fps ? "--fps" : audio ? "--audio" : title_seconds ? "--title-seconds" : nullptr;
+  if (!e.file) {
+    const char* alone = e.fps ? "--fps" : e.audio ? "--audio" : e.title_seconds ? "--title-seconds" : nullptr;
     if (alone != nullptr) {
       error = std::string(alone) + " goes with --export";
       return std::nullopt;
     }
     return o;
   }
-  if (!finish_export_options(o, *export_file, fps, audio, title_seconds, error)) return std::nullopt;
+  if (!finish_export_options(o, *e.file, e.fps, e.audio, e.title_seconds, error)) return std::nullopt;
   return o;
 }
 

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,15 +15,11 @@
 #include "machine/pc/dos.h"
 #include "machine/runtime/runtime.h"
 #include "program/music/song_sequence.h"
+#include "text/ascii.h"
 
 namespace app {
 
 namespace {
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
 
 // A file of the drive read whole, as the show would open it; nothing when it
 // cannot be opened or is longer than `limit`.
@@ -63,7 +57,7 @@ std::vector<std::string> listed_song_files(const machine::DosDrive& drive) {
   std::string line;
   bool after_cr = false;
   auto end_line = [&] {
-    if (const auto base = song_name_from_line(line)) files.push_back(upper(*base) + ".CMF");
+    if (const auto base = song_name_from_line(line)) files.push_back(text::ascii_upper(*base) + ".CMF");
     line.clear();
   };
   std::array<char, 65536> buffer{};

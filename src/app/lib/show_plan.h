@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/export/progress.h"
+#include "host/export/export_progress.h"
 
 namespace machine {
 class DosDrive;

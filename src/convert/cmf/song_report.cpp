@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "program/music/song_capacity.h"
+
 namespace convert::cmf {
 
 namespace {
@@ -11,7 +13,6 @@ namespace {
 // The highest key the chip can sound: F#8; G8 lies above its top frequency,
 // 1,023 x 49,716 / 2^13 Hz.
 constexpr int kHighestKey = 114;
-constexpr std::size_t kShowLimit = 65'532;
 
 const char* const kDrumNames[5] = {"bass drum", "snare", "tom-tom", "cymbal", "hi-hat"};
 
@@ -133,7 +134,7 @@ SongReport report_song(const ::cmf::SongFile& song) {
   const ::cmf::Header& h = song.header;
   auto remark = [&](std::string text) { r.remarks.push_back(std::move(text)); };
   if (h.version < 0x0101) remark("version " + version_text(h.version) + ": the show refuses versions before 1.1");
-  if (song.file_bytes > kShowLimit) {
+  if (song.file_bytes > kSongCapacity) {
     remark(std::to_string(song.file_bytes) + " bytes: the show refuses songs above 65,532 bytes");
   }
   if (h.instrument_offset % 2 != 0) remark("the instrument block starts at an odd offset: the show moves it first");

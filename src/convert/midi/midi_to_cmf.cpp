@@ -12,6 +12,7 @@
 #include "convert/midi/tempo_map.h"
 #include "convert/midi/voicing.h"
 #include "format/cmf/cmf_writer.h"
+#include "program/music/song_capacity.h"
 
 namespace convert::midi {
 namespace {
@@ -52,7 +53,7 @@ struct Attempt {
   Performance performance;
   Voicing voicing;
   CmfMusic music;
-  bool fits() const { return cmf.size() <= kMaxCmfBytes; }
+  bool fits() const { return cmf.size() <= kSongCapacity; }
 };
 
 class Converter {
@@ -99,7 +100,7 @@ class Converter {
     if (!attempt.fits()) {
       if (!options_.fit) {
         return failure("too large: " + std::to_string(attempt.cmf.size()) +
-                       " bytes with its bends thinned, over the show's limit of " + std::to_string(kMaxCmfBytes) +
+                       " bytes with its bends thinned, over the show's limit of " + std::to_string(kSongCapacity) +
                        "; --max-seconds or --fit cuts it");
       }
       // The longest song that fits: the last bar line that still gives one.

@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "convert/bank/genmidi.h"
+#include "program/music/song_capacity.h"
 
 namespace convert::midi {
-
-// The show refuses songs above this size.
-inline constexpr std::size_t kMaxCmfBytes = 65'532;
 
 // How channel 10 (9 from 0), the General MIDI drums, sounds.
 enum class DrumMode {

@@ -1,5 +1,6 @@
 #include "convert/show/song_maker.h"
 #include "format/cmf/cmf_reader.h"
+#include "program/music/song_capacity.h"
 
 namespace convert::show {
 namespace {
@@ -23,9 +24,9 @@ MadeSong checked_cmf(std::vector<std::uint8_t> bytes) {
     throw SongError("not a CMF music file (it does not begin with CTMF)");
   if (bytes.size() < 6 || static_cast<std::int16_t>(word_at(bytes, 4)) < 0x0101)
     throw SongError("an old-format CMF file (before version 1.1), which the show does not play");
-  if (bytes.size() > show_song_limit)
+  if (bytes.size() > kSongCapacity)
     throw SongError("too long for the show: " + std::to_string(bytes.size()) + " bytes, the show takes at most " +
-                    std::to_string(show_song_limit));
+                    std::to_string(kSongCapacity));
   // What passes the checks above the show plays, but a file its reader
   // cannot read to the end of its music (cut off, a block outside the file)
   // would have it read past the file's end.

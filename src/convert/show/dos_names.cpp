@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "text/ascii.h"
+
 namespace convert::show {
 namespace {
 
@@ -23,15 +25,10 @@ std::string dos_stem(const std::filesystem::path& source) {
   std::string stem;
   for (const char c : source.stem().string()) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80 && std::isalnum(u) != 0) stem += static_cast<char>(std::toupper(u));
+    if (u < 0x80 && std::isalnum(u) != 0) stem += text::ascii_upper(c);
     if (stem.size() == base_length) break;
   }
   return stem;
-}
-
-std::string upper_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 bool usable_base_name(const std::string& base) {

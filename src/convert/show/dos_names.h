@@ -27,9 +27,6 @@ class DosNamer {
 // most 8 (accents and other marks dropped).
 std::string dos_stem(const std::filesystem::path& source);
 
-// ASCII letters upper-cased, as DOS shows names.
-std::string upper_case(std::string text);
-
 // True when the show can take `base` as a song's or picture's base name of
 // the maker's: 1 to 8 capital letters and digits, no "CMF", no device.
 bool usable_base_name(const std::string& base);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -25,6 +24,7 @@
 #include "files/shown_name.h"
 #include "format/listing/dos_listing.h"
 #include "format/listing/show_lists.h"
+#include "text/ascii.h"
 
 namespace convert::show {
 namespace {
@@ -368,6 +368,185 @@ std::string write_lists(const fs::path& show, const std::vector<std::pair<const 
   return "";
 }
 
+// The names the maker gives: the files the folder holds that are not ours
+// stay untouched, so their names are taken before any is given.
+void reserve_foreign_names(const fs::path& show, const Manifest& previous, DosNamer& picture_names,
+                           DosNamer& song_names) {
+  std::set<std::string> ours;
+  for (const auto& [key, e] : previous.entries()) ours.insert(text::ascii_upper(e.made));
+  for (const std::string& name : foreign_files(show, ours)) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string ext = name.substr(dot + 1);
+    if (ext == "GIF") picture_names.reserve(name.substr(0, dot));
+    if (ext == "CMF") song_names.reserve(name.substr(0, dot));
+  }
+}
+
+// A job for every picture and song, each with the settings it is made
+// with; a note for each line of the titles file that names no song.
+std::vector<Job> plan_jobs(const MakeOptions& options, const Inputs& inputs, const std::optional<TitlesFile>& titles,
+                           MakeReport& report) {
+  std::vector<Job> jobs;
+  const std::string picture_settings =
+      std::string(maker_version) + (options.fit == picture::Fit::fill ? " fill" : " whole");
+  for (const InputFile& p : inputs.pictures) jobs.push_back(job_for(Role::picture, p, "", picture_settings));
+  std::set<std::size_t> titled;
+  for (const InputFile& s : inputs.songs) {
+    // The texts are part of what the song is made with: a changed title
+    // makes it again.
+    const TitleLine* line = titles ? titles_for(*titles, s.path) : nullptr;
+    const SongTexts texts = line != nullptr ? line->texts : SongTexts{};
+    std::string settings = maker_version;
+    if (texts.title) settings += " title=" + *texts.title;
+    if (texts.composer) settings += " composer=" + *texts.composer;
+    jobs.push_back(job_for(Role::song, s, "", settings));
+    jobs.back().texts = texts;
+    if (line != nullptr) titled.insert(line->number);
+  }
+  if (titles)
+    for (const TitleLine& line : titles->lines)
+      if (titled.count(line.number) == 0)
+        report.notes.push_back("the titles file names " + line.file + ", which is not among the songs");
+  return jobs;
+}
+
+// Inputs made before keep their names; the others get new ones. Then each
+// job knows whether its file is up to date, changed by hand or made again.
+void name_jobs(std::vector<Job>& jobs, const Manifest& previous, const fs::path& show, DosNamer& picture_names,
+               DosNamer& song_names) {
+  for (Job& job : jobs) {
+    job.stamp = stamp_of(job.input.path);
+    if (const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string())) {
+      const std::size_t dot = e->made.rfind('.');
+      DosNamer& names = job.role == Role::song ? song_names : picture_names;
+      const std::string base = e->made.substr(0, dot);
+      // A name of its own kind only: a manifest edited by hand cannot have
+      // a picture written over the folder's NOTES.TXT.
+      const bool own_kind =
+          dot != std::string::npos && e->made.substr(dot) == (job.role == Role::song ? ".CMF" : ".GIF");
+      if (own_kind && !names.taken(base) && usable_base_name(base)) {
+        names.reserve(base);
+        job.made = e->made;
+      }
+    }
+  }
+  std::error_code error;
+  for (Job& job : jobs) {
+    if (job.role == Role::picture && job.made.empty())
+      job.made = picture_names.name_for(job.input.path, "PICTURE") + ".GIF";
+    if (job.role == Role::song && job.made.empty()) job.made = song_names.name_for(job.input.path, "SONG") + ".CMF";
+    const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string());
+    if (e != nullptr && up_to_date(*e, job, show)) job.unchanged = e;
+    if (e != nullptr && job.unchanged == nullptr && changed_by_hand(*e, job.made, show)) {
+      job.unchanged = e;
+      job.by_hand = true;
+    }
+    std::error_code missing;
+    job.remade = e != nullptr && job.unchanged == nullptr && fs::is_regular_file(show / e->made, missing);
+    job.existed_before = fs::exists(fs::symlink_status(show / job.made, error));
+  }
+}
+
+// The title picture made (or kept) and added to the jobs, with its line.
+// False when the folder would not take it.
+bool add_title_job(const MakeOptions& options, std::vector<Job>& jobs, const Manifest& previous, const fs::path& show,
+                   std::ostream& out, MakeReport& report) {
+  std::optional<Job> title = title_job(options, jobs, previous, show, report);
+  if (!title) return true;
+  if (title->unchanged != nullptr) {
+    title->entry = *title->unchanged;
+    title->ok = true;
+    title->line = made_line(*title, true);
+  } else {
+    std::error_code error;
+    title->existed_before = fs::exists(fs::symlink_status(show / title->made, error));
+    run_job(*title, show, options.fit);
+  }
+  jobs.push_back(std::move(*title));
+  if (first_write_failure(jobs) != nullptr) return false;
+  out << jobs.back().line << '\n';
+  return true;
+}
+
+// What the run made, as the show's lists and the manifest will hold it.
+struct MadeFiles {
+  std::vector<std::string> pictures, songs;
+  Manifest manifest;
+};
+
+// The jobs done counted into the report, those that failed among the
+// skipped; the files made, in order, for the lists.
+MadeFiles tally(const std::vector<Job>& jobs, MakeReport& report) {
+  MadeFiles made;
+  for (const Job& job : jobs) {
+    if (!job.ok) {
+      report.skipped.push_back({job.input.path, job.line.substr(job.line.find(": ") + 2)});
+      continue;
+    }
+    made.manifest.add(job.entry);
+    if (job.by_hand) report.notes.push_back(job.line);
+    MadeCount& count = job.role == Role::song ? report.songs : report.pictures;
+    if (job.role == Role::title) {
+      report.title_made = true;
+      report.title_source = job.input.path;
+      continue;
+    }
+    ++(job.unchanged != nullptr ? count.kept : count.made);
+    if (job.remade) ++count.remade;
+    (job.role == Role::song ? made.songs : made.pictures).push_back(job.made);
+    if (job.role == Role::song) report.seconds += job.entry.seconds;
+    if (job.role == Role::song && job.entry.note.starts_with(cut_note_start))
+      report.notes.push_back(job.made + " (from " + files::shown_name(job.input.path.filename().string()) + ") is " +
+                             job.entry.note.substr(0, job.entry.note.find("; ")));
+  }
+  return made;
+}
+
+// A show of songs alone shows a plain backdrop for each. False when the
+// folder would not take it (the backdrop's job is then among the jobs).
+bool add_backdrop(MadeFiles& made, std::vector<Job>& jobs, DosNamer& picture_names, const fs::path& show,
+                  picture::Fit fit, MakeReport& report) {
+  if (!made.pictures.empty() || made.songs.empty()) return true;
+  Job backdrop = job_for(Role::backdrop, {}, picture_names.name_for("BACKDROP", "BACKDROP") + ".GIF", maker_version);
+  std::error_code error;
+  backdrop.existed_before = fs::exists(fs::symlink_status(show / backdrop.made, error));
+  run_job(backdrop, show, fit);
+  if (!backdrop.write_error.empty()) {
+    jobs.push_back(std::move(backdrop));
+    return false;
+  }
+  if (backdrop.ok) {
+    made.manifest.add(backdrop.entry);
+    made.pictures.push_back(backdrop.made);
+    report.backdrop = true;
+  }
+  return true;
+}
+
+// GIF.TXT, DIR.TXT and the manifest; empty, else why not.
+std::string write_show_lists(const fs::path& show, const MadeFiles& made) {
+  std::vector<dos_listing::Entry> picture_entries, song_entries;
+  for (const std::string& p : made.pictures) picture_entries.push_back(list_entry(show, p));
+  for (const std::string& s : made.songs) song_entries.push_back(list_entry(show, s));
+  const std::uintmax_t free_space = dos_listing::bytes_free(show);
+  return write_lists(show, {{"GIF.TXT", dos_listing::listing(picture_entries, free_space)},
+                            {"DIR.TXT", dos_listing::listing(song_entries, free_space)},
+                            {Manifest::file_name, made.manifest.text()}});
+}
+
+// How the pictures and the songs will meet in the show.
+void note_pictures_against_songs(const MadeFiles& made, MakeReport& report) {
+  const std::size_t shown = made.pictures.size(), songs = made.songs.size();
+  if (songs != 0 && shown > songs)
+    report.notes.push_back(std::to_string(shown - songs) +
+                           " of the pictures are not shown: the show shows one picture per song and has " +
+                           std::to_string(songs) + (songs == 1 ? " song" : " songs"));
+  if (songs != 0 && shown < songs && !report.backdrop)
+    report.notes.push_back("fewer pictures than songs: the show shows the pictures again from the first");
+  if (report.backdrop) report.notes.push_back("no pictures: every song shows a plain backdrop");
+}
+
 }  // namespace
 
 MakeReport make_show(const MakeOptions& options, std::ostream& out, bool terminal) {
@@ -416,171 +595,42 @@ MakeReport make_show(const MakeOptions& options, std::ostream& out, bool termina
     inputs.pictures.pop_back();
   }
 
-  // Names: the files the folder holds that are not ours stay untouched, and
-  // inputs made before keep their names.
   DosNamer picture_names, song_names;
-  std::set<std::string> ours;
-  for (const auto& [key, e] : previous.entries()) ours.insert(upper_case(e.made));
-  for (const std::string& name : foreign_files(show, ours)) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::string ext = name.substr(dot + 1);
-    if (ext == "GIF") picture_names.reserve(name.substr(0, dot));
-    if (ext == "CMF") song_names.reserve(name.substr(0, dot));
-  }
-  std::vector<Job> jobs;
-  const std::string picture_settings =
-      std::string(maker_version) + (options.fit == picture::Fit::fill ? " fill" : " whole");
-  for (const InputFile& p : inputs.pictures) jobs.push_back(job_for(Role::picture, p, "", picture_settings));
-  std::set<std::size_t> titled;
-  for (const InputFile& s : inputs.songs) {
-    // The texts are part of what the song is made with: a changed title
-    // makes it again.
-    const TitleLine* line = titles ? titles_for(*titles, s.path) : nullptr;
-    const SongTexts texts = line != nullptr ? line->texts : SongTexts{};
-    std::string settings = maker_version;
-    if (texts.title) settings += " title=" + *texts.title;
-    if (texts.composer) settings += " composer=" + *texts.composer;
-    jobs.push_back(job_for(Role::song, s, "", settings));
-    jobs.back().texts = texts;
-    if (line != nullptr) titled.insert(line->number);
-  }
-  if (titles)
-    for (const TitleLine& line : titles->lines)
-      if (titled.count(line.number) == 0)
-        report.notes.push_back("the titles file names " + line.file + ", which is not among the songs");
-  for (Job& job : jobs) {
-    job.stamp = stamp_of(job.input.path);
-    if (const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string())) {
-      const std::size_t dot = e->made.rfind('.');
-      DosNamer& names = job.role == Role::song ? song_names : picture_names;
-      const std::string base = e->made.substr(0, dot);
-      // A name of its own kind only: a manifest edited by hand cannot have
-      // a picture written over the folder's NOTES.TXT.
-      const bool own_kind =
-          dot != std::string::npos && e->made.substr(dot) == (job.role == Role::song ? ".CMF" : ".GIF");
-      if (own_kind && !names.taken(base) && usable_base_name(base)) {
-        names.reserve(base);
-        job.made = e->made;
-      }
-    }
-  }
-  for (Job& job : jobs) {
-    if (job.role == Role::picture && job.made.empty())
-      job.made = picture_names.name_for(job.input.path, "PICTURE") + ".GIF";
-    if (job.role == Role::song && job.made.empty()) job.made = song_names.name_for(job.input.path, "SONG") + ".CMF";
-    const ManifestEntry* e = previous.find(role_name(job.role), job.input.path.string());
-    if (e != nullptr && up_to_date(*e, job, show)) job.unchanged = e;
-    if (e != nullptr && job.unchanged == nullptr && changed_by_hand(*e, job.made, show)) {
-      job.unchanged = e;
-      job.by_hand = true;
-    }
-    std::error_code missing;
-    job.remade = e != nullptr && job.unchanged == nullptr && fs::is_regular_file(show / e->made, missing);
-    job.existed_before = fs::exists(fs::symlink_status(show / job.made, error));
-  }
+  reserve_foreign_names(show, previous, picture_names, song_names);
+  std::vector<Job> jobs = plan_jobs(options, inputs, titles, report);
+  name_jobs(jobs, previous, show, picture_names, song_names);
+  const auto fail = [&](const std::string& failure) {
+    roll_back(report, failure, show, jobs, previous, folder_made);
+    return report;
+  };
 
   // Marks every name this run may write as the maker's before it writes
   // any, so that a run cut short is taken up again by the next one.
   if (const std::string failure = files::write_file(show / Manifest::file_name, claim(previous, jobs).text());
-      !failure.empty()) {
-    roll_back(report, failure, show, jobs, previous, folder_made);
-    return report;
-  }
+      !failure.empty())
+    return fail(failure);
   run_jobs(jobs, options, show, out, terminal);
-  if (const Job* failed = first_write_failure(jobs)) {
-    roll_back(report, failed->write_error, show, jobs, previous, folder_made);
-    return report;
-  }
-  if (std::optional<Job> title = title_job(options, jobs, previous, show, report)) {
-    if (title->unchanged != nullptr) {
-      title->entry = *title->unchanged;
-      title->ok = true;
-      title->line = made_line(*title, true);
-    } else {
-      title->existed_before = fs::exists(fs::symlink_status(show / title->made, error));
-      run_job(*title, show, options.fit);
-    }
-    jobs.push_back(std::move(*title));
-    if (const Job* failed = first_write_failure(jobs)) {
-      roll_back(report, failed->write_error, show, jobs, previous, folder_made);
-      return report;
-    }
-    out << jobs.back().line << '\n';
-  }
+  if (const Job* failed = first_write_failure(jobs)) return fail(failed->write_error);
+  if (!add_title_job(options, jobs, previous, show, out, report)) return fail(first_write_failure(jobs)->write_error);
 
-  std::vector<std::string> pictures, songs;
-  Manifest manifest;
-  for (Job& job : jobs) {
-    if (!job.ok) {
-      report.skipped.push_back({job.input.path, job.line.substr(job.line.find(": ") + 2)});
-      continue;
-    }
-    manifest.add(job.entry);
-    if (job.by_hand) report.notes.push_back(job.line);
-    MadeCount& count = job.role == Role::song ? report.songs : report.pictures;
-    if (job.role == Role::title) {
-      report.title_made = true;
-      report.title_source = job.input.path;
-      continue;
-    }
-    ++(job.unchanged != nullptr ? count.kept : count.made);
-    if (job.remade) ++count.remade;
-    (job.role == Role::song ? songs : pictures).push_back(job.made);
-    if (job.role == Role::song) report.seconds += job.entry.seconds;
-    if (job.role == Role::song && job.entry.note.starts_with(cut_note_start))
-      report.notes.push_back(job.made + " (from " + files::shown_name(job.input.path.filename().string()) + ") is " +
-                             job.entry.note.substr(0, job.entry.note.find("; ")));
-  }
-  if (pictures.empty() && !songs.empty()) {
-    Job backdrop = job_for(Role::backdrop, {}, picture_names.name_for("BACKDROP", "BACKDROP") + ".GIF", maker_version);
-    backdrop.existed_before = fs::exists(fs::symlink_status(show / backdrop.made, error));
-    run_job(backdrop, show, options.fit);
-    if (!backdrop.write_error.empty()) {
-      jobs.push_back(std::move(backdrop));
-      roll_back(report, jobs.back().write_error, show, jobs, previous, folder_made);
-      return report;
-    }
-    if (backdrop.ok) {
-      manifest.add(backdrop.entry);
-      pictures.push_back(backdrop.made);
-      report.backdrop = true;
-    }
-  }
-
-  std::vector<dos_listing::Entry> picture_entries, song_entries;
-  for (const std::string& p : pictures) picture_entries.push_back(list_entry(show, p));
-  for (const std::string& s : songs) song_entries.push_back(list_entry(show, s));
-  const std::uintmax_t free_space = dos_listing::bytes_free(show);
-  if (const std::string failure = write_lists(show, {{"GIF.TXT", dos_listing::listing(picture_entries, free_space)},
-                                                     {"DIR.TXT", dos_listing::listing(song_entries, free_space)},
-                                                     {Manifest::file_name, manifest.text()}});
-      !failure.empty()) {
-    roll_back(report, failure, show, jobs, previous, folder_made);
-    return report;
-  }
+  MadeFiles made = tally(jobs, report);
+  if (!add_backdrop(made, jobs, picture_names, show, options.fit, report)) return fail(jobs.back().write_error);
+  if (const std::string failure = write_show_lists(show, made); !failure.empty()) return fail(failure);
 
   // Only once the new lists stand: what earlier runs made and this one no
   // longer does goes, while it is still exactly what was made.
   std::set<std::string> keep;
-  for (const auto& [key, e] : manifest.entries()) keep.insert(e.made);
+  for (const auto& [key, e] : made.manifest.entries()) keep.insert(e.made);
   const StaleFiles stale = remove_stale_files(show, previous, keep);
   for (const std::string& line : stale.lines) out << line << '\n';
   report.removed = stale.removed;
   report.notes.insert(report.notes.end(), stale.kept.begin(), stale.kept.end());
 
-  if (pictures.empty() && songs.empty()) {
+  if (made.pictures.empty() && made.songs.empty()) {
     report.failure = "none of the pictures and songs could be made";
     return report;
   }
-  const std::size_t shown = pictures.size();
-  if (!songs.empty() && shown > songs.size())
-    report.notes.push_back(std::to_string(shown - songs.size()) +
-                           " of the pictures are not shown: the show shows one picture per song and has " +
-                           std::to_string(songs.size()) + (songs.size() == 1 ? " song" : " songs"));
-  if (!songs.empty() && shown < songs.size() && !report.backdrop)
-    report.notes.push_back("fewer pictures than songs: the show shows the pictures again from the first");
-  if (report.backdrop) report.notes.push_back("no pictures: every song shows a plain backdrop");
+  note_pictures_against_songs(made, report);
   report.made = true;
   return report;
 }

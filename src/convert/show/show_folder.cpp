@@ -1,12 +1,12 @@
 #include "convert/show/show_folder.h"
 
-#include <cctype>
 #include <system_error>
 
 #include "convert/show/content_hash.h"
 #include "convert/show/dos_names.h"
 #include "files/safe_file.h"
 #include "files/shown_name.h"
+#include "text/ascii.h"
 
 namespace convert::show {
 namespace {
@@ -45,7 +45,7 @@ std::vector<std::string> foreign_files(const fs::path& show, const std::set<std:
   std::vector<std::string> names;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(show, error)) {
-    const std::string name = upper_case(entry.path().filename().string());
+    const std::string name = text::ascii_upper(entry.path().filename().string());
     if (ours.count(name) == 0) names.push_back(name);
   }
   return names;

@@ -9,6 +9,7 @@
 
 #include "convert/show/input_kind.h"
 #include "convert/show/song_titles.h"
+#include "program/music/song_capacity.h"
 
 namespace convert::show {
 
@@ -25,9 +26,6 @@ struct MadeSong {
   double seconds = 0.0;           // how long it plays
   std::string note;               // what was changed, e.g. a cut; empty if nothing
 };
-
-// The show's limit on a song file: its song buffer.
-inline constexpr std::size_t show_song_limit = 65532;
 
 // A song cut to fit the show has a note that begins so, up to its first
 // "; ": where it was cut and why.

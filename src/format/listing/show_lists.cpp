@@ -8,16 +8,12 @@
 #include <system_error>
 
 #include "files/safe_file.h"
+#include "text/ascii.h"
 
 namespace dos_listing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Both lists or neither: each is made whole under a temporary name, and
 // only then are both renamed into place. Empty, else why not.
@@ -89,7 +85,7 @@ std::vector<FolderFile> files_with_extension(const fs::path& folder, const std::
   for (const fs::directory_entry& item : fs::directory_iterator(folder, error)) {
     const std::string name = item.path().filename().string();
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || upper(name.substr(dot + 1)) != upper(extension)) continue;
+    if (dot == std::string::npos || text::ascii_upper(name.substr(dot + 1)) != text::ascii_upper(extension)) continue;
     if (item.is_symlink(error) || !item.is_regular_file(error)) {
       const char* what = item.is_symlink(error)     ? "a link; the lists name only the folder's own files"
                          : item.is_directory(error) ? "a folder, not a file"
@@ -99,8 +95,8 @@ std::vector<FolderFile> files_with_extension(const fs::path& folder, const std::
     }
     FolderFile f;
     f.name = name;
-    f.entry.base = upper(name.substr(0, dot));
-    f.entry.extension = upper(name.substr(dot + 1));
+    f.entry.base = text::ascii_upper(name.substr(0, dot));
+    f.entry.extension = text::ascii_upper(name.substr(dot + 1));
     f.entry.size = item.file_size(error);
     if (error) continue;
     f.entry.time = dos_time_of(item.path());

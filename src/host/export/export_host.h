@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/export/export_progress.h"
 #include "host/export/frame_grid.h"
-#include "host/export/progress.h"
 #include "host/host.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 #include "host/export/export_session.h"
 
 #include "host/export/audio_encoder.h"
-#include "host/export/progress.h"
+#include "host/export/export_progress.h"
 #include "host/export/video_encoder.h"
 #include "machine/pc/pc.h"
 

@@ -135,7 +135,6 @@ void VideoEncoder::run() {
     }
     have_picture_ = true;
     encode(change->frame);
-    pictures_.fetch_add(1);
   }
 }
 

@@ -45,8 +45,6 @@ class VideoEncoder {
   // there, the encoder emptied and the thread joined.
   void finish(std::int64_t frames);
 
-  // Pictures and frames the encoder was given.
-  std::int64_t pictures_encoded() const { return pictures_.load(); }
   bool failed() const { return failed_.load(); }
   const std::string& error() const { return error_; }
 
@@ -78,7 +76,6 @@ class VideoEncoder {
   Muxer* muxer_ = nullptr;
   int index_ = -1;
   std::thread thread_;
-  std::atomic<std::int64_t> pictures_{0};
   std::atomic<bool> failed_{false};
   std::string error_;  // written by the thread before it sets failed_
 };

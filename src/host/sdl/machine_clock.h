@@ -29,7 +29,6 @@ class MachineClock {
   void stop_recording();
   // Stops the device or the thread; no callback runs after it returns.
   void stop();
-  bool has_sound() const { return device_ != 0; }
   // How far machine time moves at once: the device's buffer, or the
   // wall clock's step.
   machine::Ticks step() const;

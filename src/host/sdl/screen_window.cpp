@@ -37,20 +37,20 @@ std::unique_ptr<ScreenWindow> ScreenWindow::open(const HostOptions& options, std
   win->managed_ = !x.present() || x.has_window_manager();
   if (options.fullscreen) win->set_fullscreen(true);
   SDL_ShowWindow(win->window_);
-  win->presenter_ = make_presenter(win->window_, why_not);
-  if (!win->presenter_) return nullptr;
+  win->painter_ = make_window_painter(win->window_, why_not);
+  if (!win->painter_) return nullptr;
   // Black until the machine's screen comes.
   IndexedScreen black;
   black.width = w;
   black.height = h;
   black.pixels.assign(static_cast<std::size_t>(w * h), 0);
-  win->presenter_->show(black);
+  win->painter_->show(black);
   return win;
 }
 
 ScreenWindow::~ScreenWindow() {
   SystemAllocations system;
-  presenter_.reset();
+  painter_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
@@ -58,11 +58,11 @@ void ScreenWindow::show(IndexedScreen& screen) {
   if (shown_any_ && screen == shown_) return;
   std::swap(shown_, screen);
   shown_any_ = true;
-  presenter_->show(shown_);
+  painter_->show(shown_);
 }
 
 void ScreenWindow::redraw() {
-  if (shown_any_) presenter_->show(shown_);
+  if (shown_any_) painter_->show(shown_);
 }
 
 void ScreenWindow::toggle_fullscreen() { set_fullscreen(!fullscreen_); }

@@ -7,7 +7,7 @@
 
 #include "host/headless/screen_image.h"
 #include "host/host.h"
-#include "host/sdl/presenter.h"
+#include "host/sdl/window_painter.h"
 
 namespace host {
 
@@ -46,7 +46,7 @@ class ScreenWindow {
   bool managed_ = true;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};
-  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<WindowPainter> painter_;
   IndexedScreen shown_;
   bool shown_any_ = false;
   std::string title_ = kTitle;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "machine/pc/pc.h"
+#include "text/ascii.h"
 
 namespace machine {
 
@@ -285,13 +286,6 @@ bool matches_pattern(const std::string& name, const std::string& pattern) {
   return part_matches(nb, pb) && part_matches(ne, pe);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 }  // namespace
 
 void Dos::find_first(Registers& r) {
@@ -307,11 +301,11 @@ void Dos::find_first(Registers& r) {
   find_next_index_ = 0;
   auto listed = drive_.entries(dir_part);
   if (std::holds_alternative<std::uint16_t>(listed)) return r.fail(dos_error::kPathNotFound);
-  const std::string wanted = upper(pattern);
+  const std::string wanted = text::ascii_upper(pattern);
   const bool want_dirs = (r.cx & 0x10) != 0;
   for (DosDrive::Entry& entry : std::get<std::vector<DosDrive::Entry>>(listed)) {
     if (entry.directory && !want_dirs) continue;
-    if (matches_pattern(upper(entry.name), wanted)) find_matches_.push_back(std::move(entry));
+    if (matches_pattern(text::ascii_upper(entry.name), wanted)) find_matches_.push_back(std::move(entry));
   }
   std::sort(find_matches_.begin(), find_matches_.end(),
             [](const DosDrive::Entry& a, const DosDrive::Entry& b) { return a.name < b.name; });
@@ -329,7 +323,7 @@ void Dos::find_next(Registers& r) {
   const auto size32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(entry.size, 0xFFFFFFFFu));
   m.write16(dta_.plus(0x1A), static_cast<std::uint16_t>(size32 & 0xFFFF));
   m.write16(dta_.plus(0x1C), static_cast<std::uint16_t>(size32 >> 16));
-  const std::string shown = upper(entry.name).substr(0, 12);
+  const std::string shown = text::ascii_upper(entry.name).substr(0, 12);
   for (std::size_t i = 0; i < 13; ++i) {
     m.write8(dta_.plus(static_cast<std::uint32_t>(0x1E + i)),
              i < shown.size() ? static_cast<std::uint8_t>(shown[i]) : 0);

@@ -6,19 +6,13 @@
 
 #include "machine/pc/dos.h"
 #include "machine/pc/open_beneath.h"
+#include "text/ascii.h"
 
 namespace machine {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 std::string joined(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
 
@@ -81,9 +75,9 @@ std::optional<std::string> DosDrive::find_entry(const std::string& path, const s
   if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   // Several names may differ by case alone; DOS sees the first in name order.
   std::optional<std::string> best;
-  const std::string wanted = upper(name);
+  const std::string wanted = text::ascii_upper(name);
   for (const std::string& candidate : names_in(dir.get())) {
-    if (upper(candidate) == wanted && (!best || candidate < *best)) best = candidate;
+    if (text::ascii_upper(candidate) == wanted && (!best || candidate < *best)) best = candidate;
   }
   return best;
 }

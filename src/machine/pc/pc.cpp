@@ -97,7 +97,6 @@ void Pc::end(ExitStatus status, const std::string& reason) {
     ended_ = true;
     trace_.event("exit", {Trace::number("status", static_cast<int>(status)), Trace::text("reason", reason)});
     dos_->close_all();
-    for (auto& hook : end_hooks_) hook();
   }
   throw MachineEnd(status, reason);
 }

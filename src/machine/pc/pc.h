@@ -75,7 +75,7 @@ class Pc final : public Cpu {
   // Waits for the start of the next vertical retrace of the current mode.
   void wait_vertical_retrace();
 
-  // Ends the run: records the end, runs the end hooks and unwinds to the
+  // Ends the run: records the end, closes what DOS holds open and unwinds to the
   // host. Called by DOS terminate, the time limit and the host's stop.
   [[noreturn]] void end(ExitStatus status, const std::string& reason);
   // What the next DOS terminate means for the process: the program's
@@ -83,7 +83,6 @@ class Pc final : public Cpu {
   void set_end_kind(ExitStatus status, std::string reason);
   [[noreturn]] void end_from_dos(std::uint8_t code);
   bool stop_requested() const;
-  void on_end(std::function<void()> hook) { end_hooks_.push_back(std::move(hook)); }
   // The host asks the machine to stop (window closed, signal); the program's
   // thread ends at its next wait.
   void request_stop(ExitStatus status, std::string reason);
@@ -106,7 +105,6 @@ class Pc final : public Cpu {
   std::uint16_t next_rom_offset_ = 0x0100;
   bool interrupts_enabled_ = true;
   Ticks time_limit_ = -1;
-  std::vector<std::function<void()>> end_hooks_;
   bool ended_ = false;
   ExitStatus end_status_ = ExitStatus::normal;
   std::string end_reason_ = "normal end";

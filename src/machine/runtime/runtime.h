@@ -56,7 +56,6 @@ class Runtime {
   // The processor the program runs on: its interrupts, far calls, flags
   // and memory.
   Cpu& cpu();
-  std::uint16_t data_segment() const { return data_segment_; }
   // Static program data that must lie in machine memory (a status byte that
   // a driver writes, a text a driver reads): bump-allocated, never freed.
   FarAddress static_area(std::uint16_t bytes);

@@ -31,4 +31,4 @@ CmfHeader read_cmf_header(const SongImage& image) {
 SongImage& song_buffer() { return g_song_buffer; }
 void reset_song_buffer() { g_song_buffer = SongImage{}; }
 
-void reserve_song_buffer() { g_song_buffer.segment = rt::current().reserve_block(SongImage::kCapacity).segment; }
+void reserve_song_buffer() { g_song_buffer.segment = rt::current().reserve_block(kSongCapacity).segment; }

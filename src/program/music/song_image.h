@@ -3,13 +3,11 @@
 #include <cstdint>
 
 #include "machine/pc/far_address.h"
+#include "program/music/song_capacity.h"
 
 // The song buffer: 32,766 16-bit words holding one whole CMF file from
 // offset 0 of its own segment, with the length of the file last loaded.
 struct SongImage {
-  static constexpr std::int32_t kWords = 32'766;
-  static constexpr std::int32_t kCapacity = 2 * kWords;  // 65,532 bytes
-
   std::uint16_t segment = 0;  // 0 until reserved
   std::int32_t file_length = 0;
 

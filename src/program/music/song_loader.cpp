@@ -1,5 +1,7 @@
 #include "program/music/song_loader.h"
 
+#include <utility>
+
 #include "machine/runtime/runtime.h"
 #include "program/drivers/dos_gate.h"
 #include "program/music/doscall.h"
@@ -16,7 +18,7 @@ std::uint16_t load_song_file(std::string& name, std::uint16_t& segment, std::uin
   image.file_length = dos_file_length(handle);
   // A file longer than the song buffer is refused before anything is read,
   // so that nothing lands beyond the buffer.
-  if (image.file_length > SongImage::kCapacity) {
+  if (std::cmp_greater(image.file_length, kSongCapacity)) {
     rt.print_line("File too long.");
     dos_close_file(handle);
     return 0;

@@ -8,6 +8,7 @@
 
 #include "convert/bank/genmidi.h"
 #include "convert/midi/midi_to_cmf.h"
+#include "program/music/song_capacity.h"
 #include "support/cmf_reader.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
@@ -49,7 +50,7 @@ TEST(MidiCorpus, EveryFreedoomSongConvertsFitsAndPlaysToItsEnd) {
     const auto r = convert::midi::convert_midi(midi, f.filename().string(), *bank.bank, options);
     ASSERT_TRUE(r.ok()) << f << ": " << r.error;
     const auto& song = *r.song;
-    EXPECT_LE(song.cmf.size(), convert::midi::kMaxCmfBytes) << f;
+    EXPECT_LE(song.cmf.size(), kSongCapacity) << f;
     const auto cmf = testing_support::read_cmf(song.cmf);
     EXPECT_EQ(cmf.error, "") << f;
     EXPECT_FALSE(cmf.unpaired().has_value()) << f << ": a note-on without its note-off, or the reverse";

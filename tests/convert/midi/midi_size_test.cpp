@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "convert/midi/midi_fixtures.h"
+#include "program/music/song_capacity.h"
 #include "support/dense_song.h"
 
 using convert::midi::ConvertOptions;
@@ -61,7 +62,7 @@ TEST(MidiSize, MaxSecondsCutsAtTheLastBarLineBeforeItWithNotesReleased) {
   EXPECT_DOUBLE_EQ(*c.report().cut_seconds, 28.0);
   EXPECT_NEAR(c.report().seconds, 28.0, 0.002);
   EXPECT_EQ(c.report().notes_after_cut, static_cast<std::uint32_t>((kBars - 14) * 18));
-  EXPECT_LE(c.result.song->cmf.size(), convert::midi::kMaxCmfBytes);
+  EXPECT_LE(c.result.song->cmf.size(), kSongCapacity);
 }
 
 TEST(MidiSize, FitCutsAtTheBarLineOfTheLongestSongThatFits) {
@@ -69,7 +70,7 @@ TEST(MidiSize, FitCutsAtTheBarLineOfTheLongestSongThatFits) {
   options.fit = true;
   const auto c = convert_song(long_song(), options);
   ASSERT_TRUE(c.result.ok()) << c.result.error;
-  EXPECT_LE(c.result.song->cmf.size(), convert::midi::kMaxCmfBytes);
+  EXPECT_LE(c.result.song->cmf.size(), kSongCapacity);
   ASSERT_TRUE(c.report().cut_bar.has_value());
   const std::uint32_t bar = *c.report().cut_bar;
   EXPECT_GT(bar, 100u);
@@ -99,7 +100,7 @@ TEST(MidiSize, BendsAreThinnedBeforeASongIsRefused) {
   ASSERT_TRUE(c.result.ok()) << c.result.error;
   EXPECT_TRUE(c.report().thinned_to_fit);
   EXPECT_FALSE(c.report().cut_bar.has_value());
-  EXPECT_LE(c.result.song->cmf.size(), convert::midi::kMaxCmfBytes);
+  EXPECT_LE(c.result.song->cmf.size(), kSongCapacity);
   EXPECT_LT(c.report().kinds.at("bend").kept, c.report().kinds.at("bend").in);
 }
 

@@ -6,6 +6,7 @@
 
 #include "convert/show/show_songs.h"
 #include "convert/show/song_maker.h"
+#include "program/music/song_capacity.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ using convert_testing::midi_loop;
 
 TEST(MidiSongs, ALongSongIsCutAtABarLineToTheLongestThatFitsAndTheNoteSaysSo) {
   const MadeSong song = convert::show::song_from_midi(midi_loop(1200), "long loop.mid");
-  EXPECT_LE(song.cmf.size(), convert::show::show_song_limit);
-  EXPECT_GT(song.cmf.size(), convert::show::show_song_limit - 1000);
+  EXPECT_LE(song.cmf.size(), kSongCapacity);
+  EXPECT_GT(song.cmf.size(), kSongCapacity - 1000);
   EXPECT_NE(song.note.find("cut at "), std::string::npos) << song.note;
   EXPECT_NE(song.note.find("(the end of bar "), std::string::npos) << song.note;
   EXPECT_NE(song.note.find(" of 40:00 "), std::string::npos) << song.note;

@@ -7,6 +7,7 @@
 #include "convert/show/progress.h"
 #include "convert/show/song_maker.h"
 #include "format/cmf/cmf_writer.h"
+#include "program/music/song_capacity.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -76,8 +77,8 @@ TEST(CmfSongs, RefusedWhereTheShowWouldRefuseThemOrWouldReadPastTheirEnd) {
   old[4] = 0x00;
   old[5] = 0x01;
   std::vector<std::uint8_t> longest = good, too_long = good;
-  longest.resize(convert::show::show_song_limit, 0);
-  too_long.resize(convert::show::show_song_limit + 1, 0);
+  longest.resize(kSongCapacity, 0);
+  too_long.resize(kSongCapacity + 1, 0);
   const auto with_music = [](std::vector<std::uint8_t> music) {
     cmf::Song s = song("T", "");
     s.music = std::move(music);

@@ -1,12 +1,12 @@
-#include "host/export/progress.h"
+#include "host/export/export_progress.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "machine/pc/trace.h"
+#include "text/ascii.h"
 
 namespace host {
 
@@ -48,9 +48,7 @@ std::string sound_note(const ProgressState& s, const std::vector<PlannedSong>& p
 
 bool is_song_file(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension == ".CMF";
+  return text::ascii_upper(name.substr(name.size() - 4)) == ".CMF";
 }
 
 }  // namespace

@@ -1,24 +1,24 @@
 #include <SDL.h>
 
 #include "host/letterbox.h"
-#include "host/sdl/presenter.h"
 #include "host/sdl/scaled_pixels.h"
 #include "host/sdl/system_allocations.h"
+#include "host/sdl/window_painter.h"
 
 namespace host {
 
 namespace {
 
-class TexturePresenter final : public Presenter {
+class TexturePainter final : public WindowPainter {
  public:
-  explicit TexturePresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
-  ~TexturePresenter() override {
+  explicit TexturePainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~TexturePainter() override {
     SystemAllocations system;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
   }
-  TexturePresenter(const TexturePresenter&) = delete;
-  TexturePresenter& operator=(const TexturePresenter&) = delete;
+  TexturePainter(const TexturePainter&) = delete;
+  TexturePainter& operator=(const TexturePainter&) = delete;
 
   void show(const IndexedScreen& screen) override {
     SystemAllocations system;
@@ -64,7 +64,7 @@ class TexturePresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_texture_presenter(SDL_Window* window, std::string& why_not) {
+std::unique_ptr<WindowPainter> make_texture_painter(SDL_Window* window, std::string& why_not) {
   SystemAllocations system;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
@@ -73,7 +73,7 @@ std::unique_ptr<Presenter> make_texture_presenter(SDL_Window* window, std::strin
     why_not = SDL_GetError();
     return nullptr;
   }
-  return std::make_unique<TexturePresenter>(renderer);
+  return std::make_unique<TexturePainter>(renderer);
 }
 
 }  // namespace host

@@ -1,22 +1,22 @@
 #include <SDL.h>
 
 #include "host/letterbox.h"
-#include "host/sdl/presenter.h"
 #include "host/sdl/scaled_pixels.h"
 #include "host/sdl/system_allocations.h"
+#include "host/sdl/window_painter.h"
 
 namespace host {
 
 namespace {
 
-class SurfacePresenter final : public Presenter {
+class SurfacePainter final : public WindowPainter {
  public:
-  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
-  ~SurfacePresenter() override {
+  explicit SurfacePainter(SDL_Window* window) : window_(window) {}
+  ~SurfacePainter() override {
     if (indexed_ != nullptr) SDL_FreeSurface(indexed_);
   }
-  SurfacePresenter(const SurfacePresenter&) = delete;
-  SurfacePresenter& operator=(const SurfacePresenter&) = delete;
+  SurfacePainter(const SurfacePainter&) = delete;
+  SurfacePainter& operator=(const SurfacePainter&) = delete;
 
   void show(const IndexedScreen& screen) override {
     SystemAllocations system;
@@ -91,7 +91,7 @@ class SurfacePresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window, std::string& why_not) {
+std::unique_ptr<WindowPainter> make_surface_painter(SDL_Window* window, std::string& why_not) {
   SystemAllocations system;
   // SDL would otherwise draw the window's pixels through a renderer of its own.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -99,7 +99,7 @@ std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window, std::strin
     why_not = SDL_GetError();
     return nullptr;
   }
-  return std::make_unique<SurfacePresenter>(window);
+  return std::make_unique<SurfacePainter>(window);
 }
 
 }  // namespace host
