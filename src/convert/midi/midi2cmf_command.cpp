@@ -1,9 +1,5 @@
 #include "convert/midi/midi2cmf_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +11,7 @@
 
 #include "convert/bank/genmidi.h"
 #include "convert/midi/midi_to_cmf.h"
+#include "files/read_file.h"
 #include "files/safe_file.h"
 #include "files/shown_name.h"
 
@@ -78,41 +75,32 @@ std::optional<double> seconds_of(const std::string& text) {
 // (a folder, a FIFO or a device, which could block or never end) or too
 // large to be a song.
 std::optional<std::vector<std::uint8_t>> read_midi(const std::filesystem::path& path, std::string& cause) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    cause = std::strerror(errno);
+  files::NotRead why;
+  const std::optional<std::string> bytes = files::read_regular_file(path, kMaxMidiBytes, cause, true, &why);
+  if (!bytes) {
+    switch (why.kind) {
+      case files::NotRead::folder:
+        cause = "a folder, not a MIDI file";
+        break;
+      case files::NotRead::fifo:
+        cause = "a FIFO, not a file; give the MIDI file itself";
+        break;
+      case files::NotRead::device:
+        cause = "a device, not a MIDI file";
+        break;
+      case files::NotRead::too_large:
+        cause = "too large for a MIDI song (" + std::to_string(why.size) + " bytes; at most 16 MiB are read)";
+        break;
+      case files::NotRead::failed:
+        cause = "cannot read it: " + cause;
+        break;
+      case files::NotRead::unopened:
+      case files::NotRead::link:
+        break;
+    }
     return std::nullopt;
   }
-  struct stat st {};
-  std::optional<std::vector<std::uint8_t>> bytes;
-  if (::fstat(fd, &st) != 0) {
-    cause = std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    cause = "a folder, not a MIDI file";
-  } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    cause = "a FIFO, not a file; give the MIDI file itself";
-  } else if (!S_ISREG(st.st_mode)) {
-    cause = "a device, not a MIDI file";
-  } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxMidiBytes) {
-    cause = "too large for a MIDI song (" + std::to_string(st.st_size) + " bytes; at most 16 MiB are read)";
-  } else {
-    bytes.emplace(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes->size()) {
-      const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        cause = "cannot read it: " + std::string(std::strerror(errno));
-        bytes.reset();
-        break;
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (bytes) bytes->resize(done);
-  }
-  ::close(fd);
-  return bytes;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace

@@ -68,6 +68,15 @@ gif87a::Picture as_gif(const RgbImage& image) {
   return p;
 }
 
+// A 64 x 48 picture of one sRGB colour, as libvips holds it.
+VImage flat_srgb(convert::picture::Rgb srgb) {
+  convert::picture::start_picture_library();
+  return (VImage::black(64, 48) +
+          std::vector<double>{static_cast<double>(srgb.r), static_cast<double>(srgb.g), static_cast<double>(srgb.b)})
+      .cast(VIPS_FORMAT_UCHAR)
+      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
 }  // namespace
 
 void write_picture(const std::filesystem::path& file, const RgbImage& image, Format format) {
@@ -127,23 +136,13 @@ void write_turned_jpeg(const std::filesystem::path& file, const RgbImage& image)
 }
 
 void write_display_p3_png(const std::filesystem::path& file, convert::picture::Rgb srgb) {
-  convert::picture::start_picture_library();
-  const VImage flat =
-      (VImage::black(64, 48) +
-       std::vector<double>{static_cast<double>(srgb.r), static_cast<double>(srgb.g), static_cast<double>(srgb.b)})
-          .cast(VIPS_FORMAT_UCHAR)
-          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  const VImage flat = flat_srgb(srgb);
   flat.icc_transform("p3", VImage::option()->set("input_profile", "srgb")).pngsave(file.c_str());
 }
 
 void write_untagged_cmyk_jpeg(const std::filesystem::path& file, convert::picture::Rgb srgb,
                               const std::string& profile) {
-  convert::picture::start_picture_library();
-  const VImage flat =
-      (VImage::black(64, 48) +
-       std::vector<double>{static_cast<double>(srgb.r), static_cast<double>(srgb.g), static_cast<double>(srgb.b)})
-          .cast(VIPS_FORMAT_UCHAR)
-          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  const VImage flat = flat_srgb(srgb);
   flat.icc_transform(profile.c_str(), VImage::option()->set("input_profile", "srgb"))
       .jpegsave(file.c_str(), VImage::option()->set("Q", 95)->set("strip", true));
 }
