@@ -36,6 +36,11 @@ std::optional<machine::MachineEnd> MachineFixture::run(const std::function<void(
   return std::nullopt;
 }
 
+void MachineFixture::reset() {
+  machine().reset();
+  program_reset_ = false;
+}
+
 std::vector<TraceEvent> MachineFixture::trace() const {
   return machine_ ? parse_trace(machine_->pc().trace().lines()) : std::vector<TraceEvent>{};
 }

@@ -44,6 +44,10 @@ class MachineFixture {
   // Runs program code until it returns or the machine ends; gives the end
   // when there was one. Program state is reset before the first run.
   std::optional<machine::MachineEnd> run(const std::function<void()>& body);
+  // The machine reset to its power-on state (Machine::reset), the trace's
+  // lines gone, and the program's state reset before the next run: the next
+  // run is a new machine's, in the same folder.
+  void reset();
 
   std::vector<TraceEvent> trace() const;
   std::vector<TraceEvent> trace(const std::string& ev) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/pc/machine_end.h"
+
 namespace machine {
 
 Timeline::Timeline() {
@@ -83,6 +85,14 @@ void Timeline::render_next(std::span<float> out) {
   }
   for (auto& l : advance_listeners_) l(t);
   notify();
+}
+
+void Timeline::rewind() {
+  std::lock_guard lock(mix_mutex_);
+  if (!sources_.empty()) throw MachineFault("the clock rewound under a sound source");
+  rendered_.store(0, std::memory_order_release);
+  program_now_.store(0, std::memory_order_release);
+  samples_.store(0);
 }
 
 void Timeline::on_advance(std::function<void(Ticks)> listener) { advance_listeners_.push_back(std::move(listener)); }
