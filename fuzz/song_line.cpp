@@ -5,10 +5,12 @@
 //
 // One machine serves every input: reset to its power-on state before each
 // (a run on a reset machine is the run on a new one), in one show folder
-// where only the song changes. The trace is watched as it goes, not kept.
+// (in memory where it can be) where only the song changes. The trace is
+// watched as it goes, not kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +57,10 @@ struct Rig {
   testing_support::MachineFixture machine{[] {
     testing_support::MachineSpec spec;
     spec.fm_driver = true;
+    // The show folder in memory where there is a place for it: the song is
+    // written anew for every input.
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) spec.folder_base = "/dev/shm";
     return spec;
   }()};
   bool played = false;   // the FM driver's function 6 was called

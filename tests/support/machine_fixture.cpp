@@ -4,7 +4,7 @@
 
 namespace testing_support {
 
-MachineFixture::MachineFixture(MachineSpec spec) : spec_(std::move(spec)) {}
+MachineFixture::MachineFixture(MachineSpec spec) : spec_(std::move(spec)), folder_(spec_.folder_base) {}
 
 MachineFixture::~MachineFixture() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ struct MachineSpec {
   bool echo_console = false;   // console lines to standard output too
   // Where the FM driver reports its chip register writes; must outlive the fixture.
   machine::fmdrv::OplRegisterLog* opl_log = nullptr;
+  // Where its show folder is made; empty: the system's temporary folder.
+  std::filesystem::path folder_base = {};
 };
 
 // Boots just the machine a test needs, with a temporary show folder: the

@@ -52,7 +52,9 @@ bool Timeline::busy() const {
 }
 
 void Timeline::render_locked(std::span<float> out, bool audible) {
-  std::fill(out.begin(), out.end(), 0.0f);
+  // Unheard, the sources only keep their state moving and the mix goes
+  // nowhere: there is nothing to start from silence.
+  if (audible) std::fill(out.begin(), out.end(), 0.0f);
   const std::int64_t first = samples_.load();
   for (SoundSource* s : sources_) s->render(first, out, audible);
   samples_.store(first + static_cast<std::int64_t>(out.size()));
