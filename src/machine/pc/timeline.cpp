@@ -68,9 +68,10 @@ void Timeline::advance_to(Ticks target) {
     constexpr std::int64_t kBlock = 512;
     while (samples_.load() < goal) {
       const auto n = static_cast<std::size_t>(std::min(kBlock, goal - samples_.load()));
-      scratch_.resize(n);
-      render_locked(scratch_, sink_ != nullptr);
-      if (sink_) sink_->write(scratch_);
+      if (scratch_.size() < n) scratch_.resize(n);
+      const std::span<float> block(scratch_.data(), n);
+      render_locked(block, sink_ != nullptr);
+      if (sink_) sink_->write(block);
     }
     rendered_.store(std::max(rendered_until(), target), std::memory_order_release);
   }
