@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "machine/machine.h"
+#include "machine/pc/machine_end.h"
 #include "machine/pc/pc.h"
 #include "program/show/run_show.h"
 #include "support/temp_folder.h"
@@ -35,7 +35,15 @@ ShowRun run_show_on(machine::Machine& m, Collected& sound) {
   sound.samples.clear();
   m.pc().keyboard().schedule(0, *machine::Keyboard::from_name("space"));
   reset_program_state();
-  const machine::ExitStatus status = host::run_until_end(m, [] { run_show(); });
+  machine::ExitStatus status = machine::ExitStatus::normal;
+  {
+    const machine::Machine::Scope bound(m);
+    try {
+      run_show();
+    } catch (const machine::MachineEnd& end) {
+      status = end.status();
+    }
+  }
   return {status, m.pc().trace().lines(), sound.samples};
 }
 
