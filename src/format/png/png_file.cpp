@@ -1,4 +1,4 @@
-#include "host/headless/png_file.h"
+#include "format/png/png_file.h"
 
 #include <png.h>
 
@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
-namespace host {
+namespace png {
 
 namespace {
 
@@ -32,7 +33,14 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool write_png(const std::filesystem::path& file, const RgbImage& image, std::string& error) {
+bool write_file(const std::filesystem::path& file, const RgbPicture& image, std::string& error) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() !=
+          std::uint64_t{3} * static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height)) {
+    error = "cannot write " + file.string() + ": " + std::to_string(image.rgb.size()) + " bytes are no " +
+            std::to_string(image.width) + "x" + std::to_string(image.height) + " RGB picture";
+    return false;
+  }
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
   if (!out) {
     error = "cannot create " + file.string() + ": " + std::strerror(errno);
@@ -80,4 +88,4 @@ bool write_png(const std::filesystem::path& file, const RgbImage& image, std::st
   return true;
 }
 
-}  // namespace host
+}  // namespace png
