@@ -8,7 +8,7 @@
 
 #include "convert/cmf/chip_notes.h"
 #include "convert/midi/tempo_map.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "format/register_log/opl_register_log.h"
 
 namespace figures {
 
@@ -45,8 +45,8 @@ std::optional<ChipLog> read_chip_log(const std::filesystem::path& path, std::str
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  std::vector<machine::fmdrv::OplWrite> writes;
-  if (!in || !machine::fmdrv::parse_opl_log(text.str(), writes)) {
+  std::vector<register_log::OplWrite> writes;
+  if (!in || !register_log::parse_opl_log(text.str(), writes)) {
     error = "cannot read the register log " + path.string();
     return std::nullopt;
   }

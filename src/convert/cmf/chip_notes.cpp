@@ -15,7 +15,7 @@ constexpr std::array<int, 5> kDrumPitchVoice = {6, 7, 8, 8, 7};
 
 }  // namespace
 
-std::vector<ChipNote> chip_notes(const std::vector<machine::fmdrv::OplWrite>& writes) {
+std::vector<ChipNote> chip_notes(const std::vector<register_log::OplWrite>& writes) {
   std::array<std::uint8_t, 256> regs{};
   std::array<std::optional<std::size_t>, 14> sounding{};  // index into notes by voice
   std::vector<ChipNote> notes;

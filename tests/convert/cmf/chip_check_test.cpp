@@ -12,7 +12,7 @@ namespace {
 
 using convert::cmf::ChipCheck;
 using convert::cmf::ChipNote;
-using machine::fmdrv::OplWrite;
+using register_log::OplWrite;
 
 // At 96 ticks a second the timer's divisor is 12,429: 517.87 samples a tick.
 constexpr double kSamplesATick = 12429.0 * 49716.0 / 1193180.0;
