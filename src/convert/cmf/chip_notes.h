@@ -45,6 +45,6 @@ struct ChipCheck {
 
 // The chip's timing is the driver's timer at the song's clock, from the
 // first key-on; a key-on counts as on time within two samples.
-ChipCheck check_chip(const ::cmf::SongFile& song, const NoteList& notes, const std::vector<ChipNote>& chip);
+ChipCheck check_chip(const ::cmf::Song& song, const NoteList& notes, const std::vector<ChipNote>& chip);
 
 }  // namespace convert::cmf

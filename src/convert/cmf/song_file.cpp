@@ -51,7 +51,7 @@ std::optional<std::vector<std::uint8_t>> read_song_bytes(const std::filesystem::
 
 namespace {
 
-std::optional<::cmf::SongFile> song_at(const std::filesystem::path& path, std::string& error) {
+std::optional<::cmf::Song> song_at(const std::filesystem::path& path, std::string& error) {
   const auto bytes = read_song_bytes(path, error);
   if (!bytes) return std::nullopt;
   return ::cmf::read_song(*bytes, error);

@@ -20,18 +20,18 @@ constexpr std::int64_t kStart = 1000;
 
 std::int64_t at_tick(double tick) { return kStart + static_cast<std::int64_t>(tick * kSamplesATick + 0.5); }
 
-cmf::SongFile song_of(const cmf::MusicBuilder& m) {
+cmf::Song song_of(const cmf::MusicBuilder& m) {
   cmf::Song s;
   s.ticks_per_second = 96;
   s.music = m.bytes();
   std::string error;
   auto song = cmf::read_song(cmf::encode(s), error);
   EXPECT_TRUE(song) << error;
-  return song ? *song : cmf::SongFile{};
+  return song ? *song : cmf::Song{};
 }
 
-ChipCheck check(const cmf::SongFile& song, const std::vector<ChipNote>& chip) {
-  return convert::cmf::check_chip(song, convert::cmf::notes_of(song.music), chip);
+ChipCheck check(const cmf::Song& song, const std::vector<ChipNote>& chip) {
+  return convert::cmf::check_chip(song, convert::cmf::notes_of(song.parsed), chip);
 }
 
 ChipNote keyed(int voice, double on_tick, double off_tick) { return {voice, at_tick(on_tick), at_tick(off_tick)}; }
