@@ -11,18 +11,7 @@ CmfFile read_cmf(const std::vector<std::uint8_t>& bytes) {
   CmfFile f;
   const std::optional<cmf::Song> song = cmf::read_song(bytes, f.error);
   if (!song) return f;
-  f.version = song->version;
-  f.instrument_offset = song->layout.instrument_offset;
-  f.music_offset = song->layout.music_offset;
-  f.ticks_per_quarter = song->ticks_per_quarter;
-  f.ticks_per_second = song->ticks_per_second;
-  f.instrument_count = static_cast<std::uint16_t>(song->instruments.size());
-  f.tempo = song->tempo;
-  for (int channel : song->channels_in_use) f.channels_in_use[static_cast<std::size_t>(channel)] = 1;
-  f.title = song->title;
-  f.composer = song->composer;
-  f.remarks = song->remarks;
-  for (const cmf::Instrument& instrument : song->instruments) f.instruments.push_back(instrument.bytes);
+  static_cast<cmf::Song&>(f) = *song;
   f.ended = true;  // the reader reads music only up to its end event
   f.end_tick = static_cast<std::uint32_t>(song->parsed.end_tick);
   std::array<int, 16> program{};
