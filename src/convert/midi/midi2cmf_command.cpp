@@ -109,16 +109,11 @@ std::optional<std::vector<std::uint8_t>> read_midi(const std::filesystem::path& 
 
 }  // namespace
 
-cli::Command midi2cmf_command() {
-  // The usage and the page read the table's words alone.
-  static Options unused;
-  return table(unused);
-}
-
 int run_midi2cmf(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
-  const cli::Parsed parsed = cli::parse(table(o), args);
-  if (const auto status = cli::answer(midi2cmf_command(), parsed, out, err)) return *status;
+  const cli::Command command = table(o);
+  const cli::Parsed parsed = cli::parse(command, args);
+  if (const auto status = cli::answer(command, parsed, out, err)) return *status;
   const std::vector<std::string>& positional = parsed.operands;
   o.in = positional[0];
   o.out = positional.size() == 2 ? std::filesystem::path(positional[1])

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
-
 namespace convert::midi {
 
 // tambrix-midi2cmf [options] IN.mid [OUT.CMF]: turns a Standard MIDI File
@@ -14,8 +12,5 @@ namespace convert::midi {
 // command's name; gives the command's exit status: 0 converted, 1 not, 2 bad
 // usage.
 int run_midi2cmf(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// Its table of options: its usage, its manual page, its parsing.
-cli::Command midi2cmf_command();
 
 }  // namespace convert::midi
