@@ -17,6 +17,7 @@
 #include "app/lib/installed_files.h"
 #include "app/lib/options.h"
 #include "app/lib/show_plan.h"
+#include "cli/answer.h"
 #include "format/register_log/opl_register_log.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/recorder.h"
@@ -85,6 +86,7 @@ int hand_over_export(const std::vector<std::string>& args) {
 }
 
 constexpr int kBadOption = static_cast<int>(machine::ExitStatus::bad_option);
+static_assert(kBadOption == cli::kUsageStatus, "a bad option ends every program alike");
 constexpr int kFatal = static_cast<int>(machine::ExitStatus::fatal);
 
 // The folder the show plays: the one named, else the current folder when it
@@ -182,21 +184,12 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
   // Standard output into a pipe that was closed (`tambrix | head -1`) is a
   // console nobody reads, not a reason for the show to die.
   std::signal(SIGPIPE, SIG_IGN);
-  std::string error;
-  auto parsed = parse_options(args, error);
-  if (!parsed) {
-    std::fprintf(stderr, "tambrix: %s\nTry 'tambrix --help'.\n", error.c_str());
-    return kBadOption;
+  CommandLine line = read_command_line(args);
+  if (const auto status = cli::answer(show_command(make_export != nullptr ? kExportBinary : "tambrix"), line.parsed,
+                                      std::cout, std::cerr)) {
+    return *status;
   }
-  Options& o = *parsed;
-  if (o.help) {
-    std::fputs(usage().c_str(), stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::printf("%s %s\n", make_export != nullptr ? kExportBinary : "tambrix", TAMBRIX_VERSION);
-    return 0;
-  }
+  Options& o = line.options;
   const bool hands_over = o.export_video && make_export == nullptr;
   if (const auto status = choose_folder(o, hands_over)) return *status;
   if (hands_over) return hand_over_export(args);
