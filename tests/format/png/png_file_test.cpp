@@ -22,6 +22,12 @@ TEST(PngFile, APictureReadsBackPixelForPixel) {
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 13 + 7);
   std::string error;
   ASSERT_TRUE(png::write_file(tmp.path() / "p.png", {3, 2, rgb}, error)) << error;
+  // The header's bit depth and colour type: 8-bit RGB, no alpha.
+  const std::string file = tmp.read("p.png");
+  ASSERT_GT(file.size(), 26u);
+  EXPECT_EQ(file.substr(12, 4), "IHDR");
+  EXPECT_EQ(file[24], 8);
+  EXPECT_EQ(file[25], 2);
   const auto back = testing_support::read_png(tmp.path() / "p.png");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width, 3);
