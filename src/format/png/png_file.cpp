@@ -33,12 +33,14 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool write_file(const std::filesystem::path& file, const RgbPicture& image, std::string& error) {
+bool write_file(const std::filesystem::path& file, const Picture& image, std::string& error) {
+  const std::size_t components = image.alpha ? 4 : 3;
   if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() !=
-          std::uint64_t{3} * static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height)) {
-    error = "cannot write " + file.string() + ": " + std::to_string(image.rgb.size()) + " bytes are no " +
-            std::to_string(image.width) + "x" + std::to_string(image.height) + " RGB picture";
+      image.pixels.size() !=
+          components * static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height)) {
+    error = "cannot write " + file.string() + ": " + std::to_string(image.pixels.size()) + " bytes are no " +
+            std::to_string(image.width) + "x" + std::to_string(image.height) + (image.alpha ? " RGBA" : " RGB") +
+            " picture";
     return false;
   }
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
@@ -49,7 +51,7 @@ bool write_file(const std::filesystem::path& file, const RgbPicture& image, std:
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (std::size_t y = 0; y < rows.size(); ++y) {
     // libpng's row pointers are not const; it only reads through them.
-    rows[y] = const_cast<png_bytep>(image.rgb.data() + y * static_cast<std::size_t>(image.width) * 3);
+    rows[y] = const_cast<png_bytep>(image.pixels.data() + y * static_cast<std::size_t>(image.width) * components);
   }
   PngWrite w;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
@@ -74,7 +76,8 @@ bool write_file(const std::filesystem::path& file, const RgbPicture& image, std:
   // Frames come often while a picture fades; speed matters more than size.
   png_set_compression_level(w.png, 1);
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               image.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(w.png, w.info, rows.data());
   png_write_png(w.png, w.info, PNG_TRANSFORM_IDENTITY, nullptr);
   if (std::fflush(out.get()) != 0 || std::ferror(out.get()) != 0) {

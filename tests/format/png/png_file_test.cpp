@@ -1,38 +1,52 @@
 #include "format/png/png_file.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "support/image_compare.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using testing_support::TempFolder;
 
-TEST(PngFile, APictureReadsBackPixelForPixel) {
-  TempFolder tmp;
-  // Three columns and two rows, every byte different, so a row or a
-  // component out of place shows.
-  std::vector<std::uint8_t> rgb(3 * 2 * 3);
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 13 + 7);
-  std::string error;
-  ASSERT_TRUE(png::write_file(tmp.path() / "p.png", {3, 2, rgb}, error)) << error;
-  // The header's bit depth and colour type: 8-bit RGB, no alpha.
-  const std::string file = tmp.read("p.png");
-  ASSERT_GT(file.size(), 26u);
-  EXPECT_EQ(file.substr(12, 4), "IHDR");
-  EXPECT_EQ(file[24], 8);
-  EXPECT_EQ(file[25], 2);
-  const auto back = testing_support::read_png(tmp.path() / "p.png");
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->width, 3);
-  EXPECT_EQ(back->height, 2);
-  EXPECT_EQ(back->rgb, rgb);
+// The file's pixels as libpng reads them, in the components it was written
+// with; nothing when it is no PNG.
+std::optional<std::vector<std::uint8_t>> pixels_of(const std::filesystem::path& file, bool alpha) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return std::nullopt;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return std::nullopt;
+  return pixels;
+}
+
+TEST(PngFile, APictureReadsBackPixelForPixelIn8BitRgbOrRgba) {
+  for (const bool alpha : {false, true}) {
+    TempFolder tmp;
+    // Three columns and two rows, every byte different, so that a row or a
+    // component out of place shows.
+    std::vector<std::uint8_t> pixels(3 * 2 * (alpha ? 4 : 3));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 13 + 7);
+    std::string error;
+    ASSERT_TRUE(
+        png::write_file(tmp.path() / "p.png", {.width = 3, .height = 2, .pixels = pixels, .alpha = alpha}, error))
+        << error;
+    // The header: 3 x 2, bit depth 8, colour type RGB (2) or RGBA (6).
+    const std::string file = tmp.read("p.png");
+    ASSERT_GT(file.size(), 26u);
+    EXPECT_EQ(file.substr(12, 4), "IHDR");
+    EXPECT_EQ(file.substr(16, 8), std::string("\0\0\0\3\0\0\0\2", 8));
+    EXPECT_EQ(file[24], 8);
+    EXPECT_EQ(file[25], alpha ? 6 : 2);
+    EXPECT_EQ(pixels_of(tmp.path() / "p.png", alpha), pixels) << (alpha ? "RGBA" : "RGB");
+  }
 }
 
 TEST(PngFile, FailuresSayWhyAndLeaveNoPictureBehind) {
@@ -42,19 +56,24 @@ TEST(PngFile, FailuresSayWhyAndLeaveNoPictureBehind) {
     const char* what;
     std::filesystem::path file;
     int width, height;
+    bool alpha;
     std::string said;  // in the error
     bool file_made;
   };
   const Case cases[] = {
-      {"too few bytes for its size", tmp.path() / "short.png", 2, 2, "6 bytes are no 2x2 RGB picture", false},
-      {"too many bytes for its size", tmp.path() / "long.png", 1, 1, "6 bytes are no 1x1 RGB picture", false},
-      {"no size at all", tmp.path() / "empty.png", 0, 2, "6 bytes are no 0x2 RGB picture", false},
-      {"a folder that is not there", tmp.path() / "none" / "p.png", 2, 1, "cannot create", false},
-      {"a device that takes nothing", "/dev/full", 2, 1, "cannot write /dev/full: No space left on device", true},
+      {"too few bytes for its size", tmp.path() / "short.png", 2, 2, false, "6 bytes are no 2x2 RGB picture", false},
+      {"too many bytes for its size", tmp.path() / "long.png", 1, 1, false, "6 bytes are no 1x1 RGB picture", false},
+      {"RGB bytes for RGBA", tmp.path() / "rgba.png", 2, 1, true, "6 bytes are no 2x1 RGBA picture", false},
+      {"no size at all", tmp.path() / "empty.png", 0, 2, false, "6 bytes are no 0x2 RGB picture", false},
+      {"a folder that is not there", tmp.path() / "none" / "p.png", 2, 1, false, "cannot create", false},
+      {"a device that takes nothing", "/dev/full", 2, 1, false, "cannot write /dev/full: No space left on device",
+       true},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(png::write_file(c.file, {c.width, c.height, six}, error)) << c.what;
+    EXPECT_FALSE(
+        png::write_file(c.file, {.width = c.width, .height = c.height, .pixels = six, .alpha = c.alpha}, error))
+        << c.what;
     EXPECT_NE(error.find(c.said), std::string::npos) << c.what << ": " << error;
     if (!c.file_made) {
       EXPECT_FALSE(std::filesystem::exists(c.file)) << c.what;
