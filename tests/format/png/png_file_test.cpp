@@ -1,11 +1,9 @@
 #include "format/png/png_file.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,19 +13,7 @@ namespace {
 
 using testing_support::TempFolder;
 
-// The file's pixels as libpng reads them, in the components it was written
-// with; nothing when it is no PNG.
-std::optional<std::vector<std::uint8_t>> pixels_of(const std::filesystem::path& file, bool alpha) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return std::nullopt;
-  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return std::nullopt;
-  return pixels;
-}
-
-TEST(PngFile, APictureReadsBackPixelForPixelIn8BitRgbOrRgba) {
+TEST(PngFile, APictureIsWrittenIn8BitRgbOrRgbaAndReadsBackPixelForPixel) {
   for (const bool alpha : {false, true}) {
     TempFolder tmp;
     // Three columns and two rows, every byte different, so that a row or a
@@ -45,7 +31,11 @@ TEST(PngFile, APictureReadsBackPixelForPixelIn8BitRgbOrRgba) {
     EXPECT_EQ(file.substr(16, 8), std::string("\0\0\0\3\0\0\0\2", 8));
     EXPECT_EQ(file[24], 8);
     EXPECT_EQ(file[25], alpha ? 6 : 2);
-    EXPECT_EQ(pixels_of(tmp.path() / "p.png", alpha), pixels) << (alpha ? "RGBA" : "RGB");
+    const auto back = png::read_file(tmp.path() / "p.png", alpha, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width, 3);
+    EXPECT_EQ(back->height, 2);
+    EXPECT_EQ(back->pixels, pixels) << (alpha ? "RGBA" : "RGB");
   }
 }
 
@@ -78,6 +68,18 @@ TEST(PngFile, FailuresSayWhyAndLeaveNoPictureBehind) {
     if (!c.file_made) {
       EXPECT_FALSE(std::filesystem::exists(c.file)) << c.what;
     }
+  }
+}
+
+// What libpng cannot read as a PNG is refused with the file's name and why.
+TEST(PngFile, WhatIsNoPngIsNotReadAsOne) {
+  TempFolder tmp;
+  tmp.write("text.png", std::string("hello, no picture"));
+  for (const char* name : {"text.png", "missing.png"}) {
+    std::string error;
+    EXPECT_FALSE(png::read_file(tmp.path() / name, false, error)) << name;
+    EXPECT_NE(error.find(std::string("cannot read ") + (tmp.path() / name).string() + ": "), std::string::npos)
+        << error;
   }
 }
 
