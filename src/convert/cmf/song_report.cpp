@@ -134,15 +134,15 @@ SongReport report_song(const ::cmf::Song& song) {
   const ::cmf::Layout& at = song.layout;
   auto remark = [&](std::string text) { r.remarks.push_back(std::move(text)); };
   if (song.version < 0x0101) remark("version " + version_text(song.version) + ": the show refuses versions before 1.1");
-  if (song.layout.file_bytes > kSongCapacity) {
-    remark(std::to_string(song.layout.file_bytes) + " bytes: the show refuses songs above 65,532 bytes");
+  if (at.file_bytes > kSongCapacity) {
+    remark(std::to_string(at.file_bytes) + " bytes: the show refuses songs above 65,532 bytes");
   }
   if (at.instrument_offset % 2 != 0) remark("the instrument block starts at an odd offset: the show moves it first");
   if (song.ticks_per_second == 0) remark("no clock rate (0 ticks a second): the length in seconds is unknown");
   if (song.instruments.empty()) remark("no instruments: every channel plays the driver's own plain tone");
   for (auto [offset, what] : {std::pair{at.title_offset, "title"}, std::pair{at.composer_offset, "composer"},
                               std::pair{at.remarks_offset, "remarks"}}) {
-    if (offset != 0 && offset >= song.layout.file_bytes) {
+    if (offset != 0 && offset >= at.file_bytes) {
       remark(std::string("the ") + what + "'s offset lies past the file's end: it reads as empty");
     }
   }
@@ -167,8 +167,8 @@ SongReport report_song(const ::cmf::Song& song) {
     remark(count_of(static_cast<std::size_t>(r.notes.struck_with_every_voice_held), "note-on finds", "note-ons find") +
            " every melodic voice held: each cuts the oldest note short");
   }
-  if (song.parsed.end_offset < song.layout.file_bytes) {
-    remark(count_of(song.layout.file_bytes - song.parsed.end_offset, "byte", "bytes") + " after the music's end event");
+  if (song.parsed.end_offset < at.file_bytes) {
+    remark(count_of(at.file_bytes - song.parsed.end_offset, "byte", "bytes") + " after the music's end event");
   }
   return r;
 }
