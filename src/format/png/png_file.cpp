@@ -92,28 +92,28 @@ bool write_file(const std::filesystem::path& file, const Picture& image, std::st
 }
 
 std::optional<Image> read_file(const std::filesystem::path& file, bool alpha, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, file.c_str()) == 0) {
-    error = "cannot read " + file.string() + ": " + png.message;
+  png_image in{};
+  in.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&in, file.c_str()) == 0) {
+    error = "cannot read " + file.string() + ": " + in.message;
     return std::nullopt;
   }
-  png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  const std::uint64_t bytes = std::uint64_t{alpha ? 4u : 3u} * png.width * png.height;
+  in.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  const std::uint64_t bytes = std::uint64_t{alpha ? 4u : 3u} * in.width * in.height;
   if (bytes > kLargestImageBytes) {
-    png_image_free(&png);
-    error = "cannot read " + file.string() + ": " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+    png_image_free(&in);
+    error = "cannot read " + file.string() + ": " + std::to_string(in.width) + "x" + std::to_string(in.height) +
             " pixels, more than a picture read whole may hold";
     return std::nullopt;
   }
   Image image;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
+  image.width = static_cast<int>(in.width);
+  image.height = static_cast<int>(in.height);
   image.alpha = alpha;
   image.pixels.resize(static_cast<std::size_t>(bytes));
-  if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
-    error = "cannot read " + file.string() + ": " + png.message;
-    png_image_free(&png);
+  if (png_image_finish_read(&in, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+    error = "cannot read " + file.string() + ": " + in.message;
+    png_image_free(&in);
     return std::nullopt;
   }
   return image;
