@@ -95,8 +95,8 @@ class ExportHost : public Host {
     const auto started = std::chrono::steady_clock::now();
     RunPlan plan;
     plan.pacer = &session;
-    // Ctrl+C ends the show at its next wait; what was made so far becomes
-    // the video.
+    // Ctrl+C ends the show at its next wait (run_machine); what was made
+    // so far becomes the video.
     plan.finish = [&](machine::ExitStatus status) {
       const double seconds = machine::ticks_to_seconds(face.timeline().now());
       if (parallel) parallel->finish();
@@ -105,7 +105,7 @@ class ExportHost : public Host {
       face.timeline().set_sink(nullptr);
       progress.finish(status == machine::ExitStatus::normal && !StopSignals::raised() && !video_.failed() &&
                       !audio_.failed());
-      return write_file(status, seconds, std::chrono::steady_clock::now() - started, parallel ? parallel->parts() : 0);
+      return write_file(status, seconds, started, parallel ? parallel->parts() : 0);
     };
     return run_machine(machine, plan, program);
   }
@@ -113,8 +113,8 @@ class ExportHost : public Host {
  private:
   // The video made whole and given its name, and what was made said; the
   // status of the run.
-  machine::ExitStatus write_file(machine::ExitStatus status, double seconds, std::chrono::steady_clock::duration wall,
-                                 int sound_parts) {
+  machine::ExitStatus write_file(machine::ExitStatus status, double seconds,
+                                 std::chrono::steady_clock::time_point started, int sound_parts) {
     std::string error;
     if (video_.failed()) {
       error = video_.error();
@@ -144,7 +144,7 @@ class ExportHost : public Host {
       std::fprintf(stderr, "tambrix: the show ended on a failure after %s; %s shows it as far as it went\n",
                    clock_text(seconds).c_str(), options_.file.c_str());
     } else {
-      report(seconds, std::chrono::duration<double>(wall).count(), sound_parts);
+      report(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), sound_parts);
     }
     return status;
   }
