@@ -5,7 +5,7 @@
 
 namespace machine {
 
-HostFace::HostFace(Machine& machine) : machine_(machine), pc_(machine.pc()) {}
+HostFace::HostFace(Machine& machine) : pc_(machine.pc()) {}
 
 const Vga& HostFace::screen() const { return pc_.vga(); }
 

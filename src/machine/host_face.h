@@ -28,8 +28,6 @@ class HostFace {
  public:
   explicit HostFace(Machine& machine);
 
-  Machine& machine() const { return machine_; }
-
   // The screen as it stands: the card's frame buffer, text screen and
   // colour table, read under its mutex; its version changes whenever
   // anything visible may have, and the program's time (timeline().now()) is
@@ -49,7 +47,6 @@ class HostFace {
   [[noreturn]] void end(ExitStatus status, const std::string& reason) const;
 
  private:
-  Machine& machine_;
   Pc& pc_;
 };
 
