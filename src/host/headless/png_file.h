@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 namespace host {
 
