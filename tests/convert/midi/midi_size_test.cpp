@@ -157,8 +157,9 @@ TEST(MidiSize, FrequentDrumsAndLoudnessesTakeChannelsOfTheirOwn) {
   EXPECT_EQ(kept, c.report().kinds.at("note").in - c.report().notes_dropped_for_voices);
   const double per_note = static_cast<double>(c.result.song->cmf.size()) / kept;
   // Two events a note, each a one-byte delta and two data bytes, under
-  // running status but where the parts take turns: 7.3 here.
-  EXPECT_LE(per_note, 7.4) << c.result.song->cmf.size() << " bytes, " << kept << " notes";
+  // running status but where the parts take turns, a chord's three notes
+  // released by one all-notes-off: 6.8 here (7.3 with a note-off each).
+  EXPECT_LE(per_note, 6.85) << c.result.song->cmf.size() << " bytes, " << kept << " notes";
   // The hi-hat's four loudnesses, the kick, the snare and the lead's
   // loudnesses that come most often each keep a channel: program changes
   // are few against the notes.
