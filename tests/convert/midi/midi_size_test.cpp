@@ -169,3 +169,27 @@ TEST(MidiSize, FrequentDrumsAndLoudnessesTakeChannelsOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long file is tried in parts, so that no stage of the conversion holds
+// all of it: the song it gives is the one the whole file would give.
+TEST(MidiSize, ALongFileIsCutWhereItsFirstPartWouldBe) {
+  ConvertOptions fit;
+  fit.fit = true;
+  const auto whole = convert_song(testing_support::dense_song(300), fit);   // some 29,000 events
+  const auto parts = convert_song(testing_support::dense_song(1500), fit);  // some 144,000
+  ASSERT_TRUE(whole.result.ok()) << whole.result.error;
+  ASSERT_TRUE(parts.result.ok()) << parts.result.error;
+  EXPECT_EQ(parts.report().cut_bar, whole.report().cut_bar);
+  EXPECT_EQ(parts.result.song->cmf, whole.result.song->cmf);
+  EXPECT_EQ(parts.report().notes_after_cut, whole.report().notes_after_cut + 1200u * 48u);
+
+  const auto refused = convert_song(testing_support::dense_song(1500));
+  ASSERT_FALSE(refused.result.ok());
+  EXPECT_EQ(refused.result.error.rfind("too large: its first ", 0), 0u) << refused.result.error;
+  EXPECT_NE(refused.result.error.find("65532; --max-seconds or --fit cuts it"), std::string::npos)
+      << refused.result.error;
+}
+
+}  // namespace
