@@ -28,10 +28,10 @@ class Library;
 // did), then the program's language runtime and graphics library. The app,
 // the tests and every host build their machine here.
 //
-// A host runs the program on it (host::run_until_end binds it to the
-// program's thread) and reads, at the machine times it chooses, the screen
-// (pc().vga(): frame buffer, colour table, text screen, under its mutex)
-// and the mixed sound (a SoundSink on pc().timeline()).
+// A host sees it through its HostFace (machine/host_face.h): the screen,
+// the clock and its sound, the keyboard, the trace and the end, never the
+// PC behind them. host::run_machine runs the program on it, bound to the
+// program's thread.
 class Machine {
  public:
   // Throws runtime::ProgramTooBig when DOS has no room left for the

@@ -19,34 +19,19 @@
 #include "app/lib/show_plan.h"
 #include "cli/answer.h"
 #include "format/register_log/opl_register_log.h"
-#include "host/headless/headless_host.h"
-#include "host/headless/recorder.h"
+#include "host/host_table.h"
 #include "host/now_playing.h"
+#include "host/record/recorder.h"
 #include "machine/fmdrv/fm_score.h"
 #include "machine/fmdrv/opl_chip.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
 #include "machine/runtime/runtime.h"
 #include "program/show/run_show.h"
-#ifdef TAMBRIX_HAVE_SDL
-#include "host/sdl/sdl_host.h"
-#endif
 
 namespace app {
 
 namespace {
-
-std::unique_ptr<host::Host> choose_host(const Options& o) {
-  if (o.headless) return host::make_headless_host(o.host);
-#ifdef TAMBRIX_HAVE_SDL
-  std::string why_not;
-  if (auto window = host::make_sdl_host(o.host, why_not)) return window;
-  std::fprintf(stderr, "tambrix: no window (%s); running headless\n", why_not.c_str());
-#else
-  std::fprintf(stderr, "tambrix: built without the window host; running headless\n");
-#endif
-  return host::make_headless_host(o.host);
-}
 
 // A word as a shell reads it back: as it is where it holds nothing the
 // shell would take apart, else in single quotes.
@@ -167,14 +152,19 @@ std::optional<int> set_up_machine(const Options& o, machine::Pc& pc) {
   return std::nullopt;
 }
 
-// The export's host when the options ask for a video, else the window or
-// headless; nothing when the export cannot start.
+// The host of the table that the options choose: the export's when they
+// ask for a video, else the window or headless; nothing when the export
+// cannot start.
 std::unique_ptr<host::Host> make_host(Options& o, machine::Pc& pc, ExportHostMaker make_export) {
-  if (!o.export_video) return choose_host(o);
-  o.export_video->plan = plan_songs(pc.dos().drive());
+  if (o.export_video) o.export_video->plan = plan_songs(pc.dos().drive());
+  const host::HostRequest request{o.host, o.headless, o.export_video ? &*o.export_video : nullptr, make_export};
   std::string why;
-  auto host = make_export(*o.export_video, why);
-  if (!host) std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
+  auto host = host::make_host(request, why);
+  if (!host && o.export_video) {
+    std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
+  } else if (!host) {
+    std::fprintf(stderr, "tambrix: %s\n", why.c_str());
+  }
   return host;
 }
 

@@ -13,7 +13,7 @@
 #include "host/export/frame_grid.h"
 #include "host/export/picture_converter.h"
 #include "host/export/screen_snapshot.h"
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 namespace host {
 

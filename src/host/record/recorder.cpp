@@ -1,4 +1,4 @@
-#include "host/headless/recorder.h"
+#include "host/record/recorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "format/png/png_file.h"
-#include "machine/pc/vga.h"
 
 namespace host {
 
