@@ -12,7 +12,7 @@ namespace {
 thread_local Machine* g_current = nullptr;
 }  // namespace
 
-Machine::Machine(Settings settings, fmdrv::OplRegisterLog* opl_log, fmdrv::FmScore* fm_score)
+Machine::Machine(Settings settings, register_log::OplRegisterLog* opl_log, fmdrv::FmScore* fm_score)
     : pc_(std::make_unique<Pc>(std::move(settings))) {
   if (pc_->settings().fm_driver) fm_driver_ = fmdrv::install_fm_driver(*pc_, opl_log, fm_score);
   if (pc_->settings().speech_driver) speech_driver_ = talker::install_talker(*pc_);

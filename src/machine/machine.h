@@ -4,6 +4,10 @@
 
 #include "machine/pc/settings.h"
 
+namespace register_log {
+class OplRegisterLog;
+}
+
 namespace machine {
 
 class Cpu;
@@ -11,7 +15,6 @@ class Pc;
 class Resident;
 namespace fmdrv {
 class FmScore;
-class OplRegisterLog;
 }  // namespace fmdrv
 namespace runtime {
 class Runtime;
@@ -39,7 +42,8 @@ class Machine {
   // FM driver renders none of its sound but notes in the score what would
   // make it (the export and --record render it from there on threads of
   // their own); the score must outlive the machine.
-  explicit Machine(Settings settings, fmdrv::OplRegisterLog* opl_log = nullptr, fmdrv::FmScore* fm_score = nullptr);
+  explicit Machine(Settings settings, register_log::OplRegisterLog* opl_log = nullptr,
+                   fmdrv::FmScore* fm_score = nullptr);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;

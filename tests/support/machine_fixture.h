@@ -23,7 +23,7 @@ struct MachineSpec {
   bool speech_driver = false;  // install the real resident speech driver
   bool echo_console = false;   // console lines to standard output too
   // Where the FM driver reports its chip register writes; must outlive the fixture.
-  machine::fmdrv::OplRegisterLog* opl_log = nullptr;
+  register_log::OplRegisterLog* opl_log = nullptr;
 };
 
 // Boots just the machine a test needs, with a temporary show folder: the

@@ -18,12 +18,12 @@
 #include "app/lib/options.h"
 #include "app/lib/show_plan.h"
 #include "cli/answer.h"
+#include "format/register_log/opl_register_log.h"
 #include "host/host_table.h"
 #include "host/now_playing.h"
 #include "host/record/recorder.h"
 #include "machine/fmdrv/fm_score.h"
 #include "machine/fmdrv/opl_chip.h"
-#include "machine/fmdrv/opl_register_log.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
 #include "machine/runtime/runtime.h"
@@ -121,7 +121,7 @@ host::ChipThreads choose_chip_threads(const Options& o, machine::fmdrv::FmScore&
 
 // The machine of the options, or nothing with `status` set when it cannot
 // boot.
-std::unique_ptr<machine::Machine> build_machine(const Options& o, machine::fmdrv::OplLogFile* opl_log,
+std::unique_ptr<machine::Machine> build_machine(const Options& o, register_log::OplLogFile* opl_log,
                                                 machine::fmdrv::FmScore* fm_score, int& status) {
   try {
     return std::make_unique<machine::Machine>(o.settings, opl_log, fm_score);
@@ -186,7 +186,7 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
 
   // Open before the machine is built: the FM driver sets its chip up as it
   // loads, and those writes belong in the log too.
-  machine::fmdrv::OplLogFile opl_log;
+  register_log::OplLogFile opl_log;
   if (o.opl_log_file && !opl_log.open(*o.opl_log_file)) {
     std::fprintf(stderr, "tambrix: cannot write the register log %s\n", o.opl_log_file->c_str());
     return kBadOption;

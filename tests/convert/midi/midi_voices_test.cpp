@@ -136,7 +136,7 @@ TEST(MidiVoices, MelodicChannelsAboveTenMoveOutOfTheRhythmChannels) {
   ASSERT_EQ(notes.size(), 5u);
   for (const auto& n : notes) {
     EXPECT_LT(n.channel, 11);
-    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0],
+    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument)).bytes[0],
               n.key - 72);  // its own program, an octave up
   }
 }
