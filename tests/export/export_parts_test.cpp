@@ -80,15 +80,24 @@ TEST(ExportFormat, TheExtensionChoosesTheContainerAndItsCodecs) {
       continue;
     }
     ASSERT_TRUE(f) << c.file << ": " << error;
-    EXPECT_EQ(f->muxer, c.muxer) << c.file;
-    EXPECT_EQ(f->video_encoder, c.video_encoder) << c.file;
-    EXPECT_EQ(f->audio_encoder, c.audio_encoder) << c.file;
+    EXPECT_STREQ(f->muxer, c.muxer) << c.file;
+    EXPECT_STREQ(f->video->encoder, c.video_encoder) << c.file;
+    EXPECT_STREQ(f->audio->encoder, c.audio_encoder) << c.file;
     EXPECT_TRUE(host::format_available(*f, error)) << c.file << ": " << error;
   }
+  // Every row of the table, not only each extension's default, names what this FFmpeg has.
+  for (const host::ExportFormat& f : host::export_formats()) {
+    std::string error;
+    EXPECT_TRUE(host::format_available(f, error)) << f.extension << " " << f.audio->name << ": " << error;
+  }
   // An FFmpeg built without one of them says which is missing.
-  for (host::ExportFormat f : {host::ExportFormat{".mp4", "mp4", "no-such-video-encoder", "aac", "aac"},
-                               host::ExportFormat{".mp4", "mp4", "libx264", "aac", "no-such-audio-encoder"},
-                               host::ExportFormat{".mp4", "no-such-muxer", "libx264", "aac", "aac"}}) {
+  const host::Codec h264 = {"h264", "H.264", "libx264", 0, {}};
+  const host::Codec aac = {"aac", "AAC", "aac", 64'000, {}};
+  const host::Codec no_video = {"h264", "H.264", "no-such-video-encoder", 0, {}};
+  const host::Codec no_audio = {"aac", "AAC", "no-such-audio-encoder", 0, {}};
+  for (host::ExportFormat f :
+       {host::ExportFormat{".mp4", "mp4", {}, &no_video, &aac}, host::ExportFormat{".mp4", "mp4", {}, &h264, &no_audio},
+        host::ExportFormat{".mp4", "no-such-muxer", {}, &h264, &aac}}) {
     std::string error;
     EXPECT_FALSE(host::format_available(f, error));
     EXPECT_NE(error.find("this system's FFmpeg"), std::string::npos) << error;

@@ -5,7 +5,6 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 }
 
 #include "host/export/muxer.h"
@@ -30,12 +29,6 @@ AVSampleFormat sample_format_for(const AVCodec& codec) {
   return codec.sample_fmts[0];
 }
 
-std::int64_t bit_rate_for(const std::string& encoder) {
-  if (encoder == "aac") return 64'000;
-  if (encoder == "libopus") return 64'000;
-  return 0;  // lossless
-}
-
 }  // namespace
 
 AudioEncoder::AudioEncoder() : chunks_(kQueuedChunks) { chunk_.reserve(kChunkSamples); }
@@ -45,8 +38,9 @@ AudioEncoder::~AudioEncoder() {
   if (fifo_ != nullptr) av_audio_fifo_free(fifo_);
 }
 
-bool AudioEncoder::open(const std::string& encoder, int mix_rate, bool global_header, std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
+bool AudioEncoder::open(const Codec& settings, int mix_rate, bool global_header, std::string& error) {
+  const std::string encoder = settings.encoder;
+  const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder);
   codec_.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
   if (!codec_) {
     error = "no " + encoder + " encoder";
@@ -56,13 +50,10 @@ bool AudioEncoder::open(const std::string& encoder, int mix_rate, bool global_he
   c.sample_rate = kRate;
   av_channel_layout_default(&c.ch_layout, 1);
   c.sample_fmt = sample_format_for(*codec);
-  c.bit_rate = bit_rate_for(encoder);
+  c.bit_rate = settings.bit_rate;
   c.time_base = {1, kRate};
   if (global_header) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  // FFmpeg's own AAC encoder searches its quantisers in two loops by
-  // default, on one thread, at about 135 times real time: slower than the
-  // rest of the export. Its fast search keeps pace at about 200 times.
-  if (encoder == "aac") av_opt_set(c.priv_data, "aac_coder", "fast", 0);
+  set_av_options(c.priv_data, settings.options);
   int r = avcodec_open2(&c, codec, nullptr);
   if (r < 0) {
     error = "cannot open the " + encoder + " encoder: " + av::error_text(r);

@@ -9,6 +9,7 @@
 
 #include "host/export/av_handles.h"
 #include "host/export/bounded_queue.h"
+#include "host/export/export_format.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -33,7 +34,7 @@ class AudioEncoder {
   AudioEncoder& operator=(const AudioEncoder&) = delete;
 
   // Opens the encoder and the resampler before the show; false, with the reason.
-  bool open(const std::string& encoder, int mix_rate, bool global_header, std::string& error);
+  bool open(const Codec& codec, int mix_rate, bool global_header, std::string& error);
   const AVCodecContext& context() const { return *codec_; }
 
   void start(Muxer& muxer, int index);

@@ -1,9 +1,5 @@
 #include "host/export/video_encoder.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-}
-
 #include "host/export/muxer.h"
 
 namespace host {
@@ -21,19 +17,6 @@ constexpr std::size_t kQueuedBytes = 64u << 20;
 constexpr double kHoldSeconds = 1;
 constexpr double kKeyFrameSeconds = 30;
 
-void set_encoder_options(AVCodecContext& c, const std::string& encoder) {
-  if (encoder == "libx264") {
-    av_opt_set(c.priv_data, "preset", "veryfast", 0);
-    av_opt_set(c.priv_data, "crf", "21", 0);
-  } else if (encoder == "libvpx-vp9") {
-    av_opt_set(c.priv_data, "deadline", "realtime", 0);
-    av_opt_set_int(c.priv_data, "cpu-used", 8, 0);
-    av_opt_set_int(c.priv_data, "row-mt", 1, 0);
-    av_opt_set_int(c.priv_data, "crf", 32, 0);
-    c.bit_rate = 0;
-  }
-}
-
 }  // namespace
 
 VideoEncoder::VideoEncoder() : packet_(av_packet_alloc()), changes_(kQueuedBytes) {}
@@ -42,9 +25,10 @@ VideoEncoder::~VideoEncoder() {
   if (thread_.joinable()) finish(0);
 }
 
-bool VideoEncoder::open(const std::string& encoder, int width, int height, FrameRate rate, bool global_header,
+bool VideoEncoder::open(const Codec& settings, int width, int height, FrameRate rate, bool global_header,
                         std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
+  const std::string encoder = settings.encoder;
+  const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder);
   codec_.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
   if (!codec_ || !packet_) {
     error = "no " + encoder + " encoder";
@@ -65,7 +49,8 @@ bool VideoEncoder::open(const std::string& encoder, int width, int height, Frame
   c.gop_size = static_cast<int>(key_frames_);
   c.thread_count = 0;
   if (global_header) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  set_encoder_options(c, encoder);
+  c.bit_rate = settings.bit_rate;
+  set_av_options(c.priv_data, settings.options);
   const int r = avcodec_open2(&c, codec, nullptr);
   if (r < 0) {
     error = "cannot open the " + encoder + " encoder: " + av::error_text(r);

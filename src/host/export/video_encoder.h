@@ -10,6 +10,7 @@
 
 #include "host/export/av_handles.h"
 #include "host/export/bounded_queue.h"
+#include "host/export/export_format.h"
 #include "host/export/frame_grid.h"
 #include "host/export/picture_converter.h"
 #include "host/export/screen_snapshot.h"
@@ -33,7 +34,7 @@ class VideoEncoder {
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
   // Opens the encoder before the show starts; false, with the reason.
-  bool open(const std::string& encoder, int width, int height, FrameRate rate, bool global_header, std::string& error);
+  bool open(const Codec& codec, int width, int height, FrameRate rate, bool global_header, std::string& error);
   const AVCodecContext& context() const { return *codec_; }
 
   // Starts the thread, which writes stream `index` of `muxer`.
