@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "host/export/av_handles.h"
 #include "host/export/bounded_queue.h"
 #include "host/export/export_format.h"
+#include "host/export/sound_parts.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -33,8 +35,10 @@ class AudioEncoder {
   AudioEncoder(const AudioEncoder&) = delete;
   AudioEncoder& operator=(const AudioEncoder&) = delete;
 
-  // Opens the encoder and the resampler before the show; false, with the reason.
-  bool open(const Codec& codec, int mix_rate, bool global_header, std::string& error);
+  // Opens the encoder and the resampler before the show; false, with the
+  // reason. `threads`: how many may encode parts of the sound at once
+  // where the codec can be cut (1: the whole on this encoder's thread).
+  bool open(const Codec& codec, int mix_rate, bool global_header, int threads, std::string& error);
   const AVCodecContext& context() const { return *codec_; }
 
   void start(Muxer& muxer, int index);
@@ -46,15 +50,23 @@ class AudioEncoder {
 
   bool failed() const { return failed_.load(); }
   const std::string& error() const { return error_; }
+  // Into how many parts the sound was cut (1: not cut); after finish().
+  int parts() const { return parts_ ? parts_->parts() : 1; }
 
  private:
   void run();
   bool resample(const float* in, int count);
   bool encode_from_fifo(bool last);
   bool send(AVFrame* frame);
+  av::CodecContext open_encoder(std::string& error) const;
   void fail(const std::string& why);
 
+  const Codec* settings_ = nullptr;
+  bool global_header_ = false;
+  int threads_ = 1;
   av::CodecContext codec_;
+  std::optional<SoundParts> parts_;
+  std::vector<float> part_frame_;
   av::Resampler resampler_;
   AVAudioFifo* fifo_ = nullptr;
   av::Frame frame_;

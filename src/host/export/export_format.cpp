@@ -26,11 +26,13 @@ constexpr std::array<AvOption, 1> kAacOptions = {{{"aac_coder", "fast"}}};
 // The index at the front: a player can start before the whole file is there.
 constexpr std::array<AvOption, 1> kMp4Options = {{{"movflags", "+faststart"}}};
 
-constexpr Codec kH264 = {"h264", "H.264", "libx264", 0, kH264Options};
-constexpr Codec kVp9 = {"vp9", "VP9", "libvpx-vp9", 0, kVp9Options};
-constexpr Codec kAac = {"aac", "AAC", "aac", 64'000, kAacOptions};
-constexpr Codec kFlac = {"flac", "FLAC", "flac", 0, {}};
-constexpr Codec kOpus = {"opus", "Opus", "libopus", 64'000, {}};
+// FLAC numbers its frames and sums the whole sound in its header, and
+// Opus carries each frame's state into the next: neither is cut.
+constexpr Codec kH264 = {"h264", "H.264", "libx264", 0, kH264Options, false};
+constexpr Codec kVp9 = {"vp9", "VP9", "libvpx-vp9", 0, kVp9Options, false};
+constexpr Codec kAac = {"aac", "AAC", "aac", 64'000, kAacOptions, true};
+constexpr Codec kFlac = {"flac", "FLAC", "flac", 0, {}, false};
+constexpr Codec kOpus = {"opus", "Opus", "libopus", 64'000, {}, false};
 
 constexpr std::array<ExportFormat, 4> kFormats = {{
     {".mp4", "mp4", kMp4Options, &kH264, &kAac},

@@ -21,6 +21,9 @@ struct Codec {
   const char* encoder;    // FFmpeg's ("aac")
   std::int64_t bit_rate;  // bits a second; 0: none, the encoder keeps a quality (or is lossless)
   std::span<const AvOption> options;
+  // Its frames stand alone once decoded, so that the sound can be encoded
+  // in parts cut in long silences (see SoundParts).
+  bool cuts_in_silence = false;
 };
 
 // A kind of video file we make, by the file's extension: the container

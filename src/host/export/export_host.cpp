@@ -62,7 +62,7 @@ class ExportHost : public Host {
     const bool global = muxer_.wants_global_header();
     if (!video_.open(*format->video, machine::Vga::kWidth * scale, machine::Vga::kHeight * scale, options_.rate, global,
                      error) ||
-        !audio_.open(*format->audio, machine::kMixRate, global, error)) {
+        !audio_.open(*format->audio, machine::kMixRate, global, options_.chip.threads, error)) {
       return false;
     }
     video_index_ = muxer_.add_stream(video_.context());
