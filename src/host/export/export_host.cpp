@@ -61,7 +61,7 @@ class ExportHost : public Host {
     const int scale = std::clamp(options_.scale, 1, kMaxExportScale);
     const bool global = muxer_.wants_global_header();
     if (!video_.open(*format->video, machine::Vga::kWidth * scale, machine::Vga::kHeight * scale, options_.rate, global,
-                     error) ||
+                     options_.chip.threads, error) ||
         !audio_.open(*format->audio, machine::kMixRate, global, options_.chip.threads, error)) {
       return false;
     }

@@ -1,5 +1,7 @@
 #include "host/export/video_encoder.h"
 
+#include <algorithm>
+
 #include "host/export/muxer.h"
 
 namespace host {
@@ -16,16 +18,19 @@ constexpr std::size_t kQueuedBytes = 64u << 20;
 // new song.
 constexpr double kHoldSeconds = 1;
 constexpr double kKeyFrameSeconds = 30;
+// Converting a screen takes about as long as the encoder's own part of the
+// work on its thread: a few threads keep well ahead.
+constexpr int kMostConverters = 4;
 
 }  // namespace
 
-VideoEncoder::VideoEncoder() : packet_(av_packet_alloc()), changes_(kQueuedBytes) {}
+VideoEncoder::VideoEncoder() : packet_(av_packet_alloc()) {}
 
 VideoEncoder::~VideoEncoder() {
   if (thread_.joinable()) finish(0);
 }
 
-bool VideoEncoder::open(const Codec& settings, int width, int height, FrameRate rate, bool global_header,
+bool VideoEncoder::open(const Codec& settings, int width, int height, FrameRate rate, bool global_header, int threads,
                         std::string& error) {
   const std::string encoder = settings.encoder;
   const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder);
@@ -56,19 +61,9 @@ bool VideoEncoder::open(const Codec& settings, int width, int height, FrameRate 
     error = "cannot open the " + encoder + " encoder: " + av::error_text(r);
     return false;
   }
-  picture_.reset(av_frame_alloc());
-  if (!picture_) {
-    error = "out of memory";
-    return false;
-  }
-  picture_->format = c.pix_fmt;
-  picture_->width = width;
-  picture_->height = height;
-  if (av_frame_get_buffer(picture_.get(), 0) < 0) {
-    error = "out of memory";
-    return false;
-  }
-  converter_ = std::make_unique<PictureConverter>(width, height, c.pix_fmt);
+  const int converters = std::clamp(threads, 1, kMostConverters);
+  pictures_ = std::make_unique<ConvertedPictures>(width, height, c.pix_fmt, converters, kQueuedBytes,
+                                                  static_cast<std::size_t>(2 * converters));
   return true;
 }
 
@@ -79,13 +74,12 @@ void VideoEncoder::start(Muxer& muxer, int index) {
 }
 
 void VideoEncoder::show(std::int64_t frame, std::shared_ptr<const ScreenSnapshot> screen, std::size_t bytes) {
-  changes_.push({frame, std::move(screen)}, bytes);
+  if (pictures_) pictures_->push(frame, std::move(screen), bytes);
 }
 
 void VideoEncoder::finish(std::int64_t frames) {
   if (!thread_.joinable()) return;
-  changes_.push({frames, nullptr});
-  changes_.close();
+  pictures_->push_end(frames);
   thread_.join();
 }
 
@@ -96,9 +90,9 @@ void VideoEncoder::fail(const std::string& why) {
 }
 
 void VideoEncoder::run() {
-  while (auto change = changes_.pop()) {
+  while (auto change = pictures_->pop()) {
     if (failed_.load()) continue;  // keeps taking, so the machine never waits on a dead encoder
-    if (!change->screen) {
+    if (change->end) {
       end_ = std::max(change->frame, last_encoded_ + 1);
       if (have_picture_) {
         hold_until(end_);
@@ -113,11 +107,11 @@ void VideoEncoder::run() {
     }
     if (change->frame <= last_encoded_) continue;
     hold_until(change->frame);
-    render_screen(change->screen->parts(), rendered_);
-    if (av_frame_make_writable(picture_.get()) < 0 || !converter_->convert(rendered_, *picture_)) {
+    if (!change->picture) {
       fail("cannot convert a picture for the encoder");
       continue;
     }
+    picture_ = std::move(change->picture);
     have_picture_ = true;
     encode(change->frame);
   }
