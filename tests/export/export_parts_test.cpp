@@ -96,10 +96,10 @@ TEST(ExportFormat, TheExtensionChoosesTheContainerAndItsCodecs) {
     EXPECT_TRUE(host::format_available(f, error)) << f.extension << " " << f.audio->name << ": " << error;
   }
   // An FFmpeg built without one of them says which is missing.
-  const host::Codec h264 = {"h264", "H.264", "libx264", 0, {}, false};
-  const host::Codec aac = {"aac", "AAC", "aac", 64'000, {}, false};
-  const host::Codec no_video = {"h264", "H.264", "no-such-video-encoder", 0, {}, false};
-  const host::Codec no_audio = {"aac", "AAC", "no-such-audio-encoder", 0, {}, false};
+  const host::Codec h264 = {"h264", "H.264", "libx264", 0, {}, false, 0};
+  const host::Codec aac = {"aac", "AAC", "aac", 64'000, {}, false, 0};
+  const host::Codec no_video = {"h264", "H.264", "no-such-video-encoder", 0, {}, false, 0};
+  const host::Codec no_audio = {"aac", "AAC", "no-such-audio-encoder", 0, {}, false, 0};
   for (host::ExportFormat f :
        {host::ExportFormat{".mp4", "mp4", {}, &no_video, &aac}, host::ExportFormat{".mp4", "mp4", {}, &h264, &no_audio},
         host::ExportFormat{".mp4", "no-such-muxer", {}, &h264, &aac}}) {

@@ -24,6 +24,9 @@ struct Codec {
   // Its frames stand alone once decoded, so that the sound can be encoded
   // in parts cut in long silences (see SoundParts).
   bool cuts_in_silence = false;
+  // The picture's threads for each 640x480 of it (0: the encoder's own
+  // choice, one and a half a core).
+  int threads_per_vga = 0;
 };
 
 // A kind of video file we make, by the file's extension: the container

@@ -21,6 +21,7 @@ constexpr double kKeyFrameSeconds = 30;
 // Converting a screen takes about as long as the encoder's own part of the
 // work on its thread: a few threads keep well ahead.
 constexpr int kMostConverters = 4;
+constexpr int kMostEncoderThreads = 32;
 
 }  // namespace
 
@@ -52,7 +53,12 @@ bool VideoEncoder::open(const Codec& settings, int width, int height, FrameRate 
   hold_frames_ = grid.frames_in(kHoldSeconds);
   key_frames_ = grid.frames_in(kKeyFrameSeconds);
   c.gop_size = static_cast<int>(key_frames_);
-  c.thread_count = 0;
+  if (settings.threads_per_vga > 0) {
+    const int vgas = std::max(1, width * height / (machine::Vga::kWidth * machine::Vga::kHeight));
+    c.thread_count = std::min(settings.threads_per_vga * vgas, kMostEncoderThreads);
+  } else {
+    c.thread_count = 0;
+  }
   if (global_header) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   c.bit_rate = settings.bit_rate;
   set_av_options(c.priv_data, settings.options);
