@@ -50,8 +50,6 @@ class AudioEncoder {
 
   bool failed() const { return failed_.load(); }
   const std::string& error() const { return error_; }
-  // Into how many parts the sound was cut (1: not cut); after finish().
-  int parts() const { return parts_ ? parts_->parts() : 1; }
 
  private:
   void run();

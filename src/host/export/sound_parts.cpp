@@ -37,7 +37,6 @@ SoundParts::SoundParts(OpenEncoder open, int frame_size, int threads, Muxer& mux
   open_part_ = std::make_shared<Part>();
   waiting_.push_back(open_part_);
   unwritten_.push_back(open_part_);
-  parts_made_ = 1;
   for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -48,11 +47,6 @@ SoundParts::~SoundParts() {
   }
   work_.notify_all();
   for (std::thread& t : threads_) t.join();
-}
-
-bool SoundParts::failed() const {
-  std::lock_guard lock(mutex_);
-  return !error_.empty();
 }
 
 std::string SoundParts::error() const {
@@ -93,7 +87,6 @@ bool SoundParts::add(const float* samples, int count) {
     open_part_->start = cut;
     waiting_.push_back(open_part_);
     unwritten_.push_back(open_part_);
-    ++parts_made_;
     untold_frames_ = kFramesTold;
   }
   if (untold_frames_ >= kFramesTold || pending_ > kMostPending) {
@@ -105,18 +98,17 @@ bool SoundParts::add(const float* samples, int count) {
 }
 
 bool SoundParts::finish() {
-  {
-    std::unique_lock lock(mutex_);
-    for (std::vector<float>& frame : lag_) {
-      pending_ += static_cast<std::int64_t>(frame.size());
-      open_part_->frames.push_back(std::move(frame));
-    }
-    lag_.clear();
-    open_part_->closed = true;
-    work_.notify_all();
-    progress_.wait(lock, [this] { return (unwritten_.empty() && !writing_) || !error_.empty(); });
+  std::unique_lock lock(mutex_);
+  for (std::vector<float>& frame : lag_) {
+    pending_ += static_cast<std::int64_t>(frame.size());
+    open_part_->frames.push_back(std::move(frame));
   }
-  return !failed();
+  lag_.clear();
+  open_part_->closed = true;
+  work_.notify_all();
+  // Once failed, no thread is left writing when the file is finished.
+  progress_.wait(lock, [this] { return !writing_ && (unwritten_.empty() || !error_.empty()); });
+  return error_.empty();
 }
 
 void SoundParts::work() {

@@ -59,8 +59,6 @@ class SoundParts {
   // No more frames: the last part encoded and every packet written.
   bool finish();
 
-  int parts() const { return parts_made_; }
-  bool failed() const;
   std::string error() const;
 
  private:
@@ -83,7 +81,6 @@ class SoundParts {
   std::deque<std::vector<float>> lag_;
   std::int64_t received_ = 0;  // samples, from the sound's first
   std::int64_t silent_ = 0;    // the silent samples that end what has come
-  int parts_made_ = 0;
 
   mutable std::mutex mutex_;
   std::condition_variable work_;      // for the threads: a part or frames to encode
