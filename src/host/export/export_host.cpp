@@ -58,9 +58,9 @@ class ExportHost : public Host {
     if (!file_.create(options_.file, error) || !muxer_.open(format->muxer, file_, error)) return false;
     const int scale = std::clamp(options_.scale, 1, kMaxExportScale);
     const bool global = muxer_.wants_global_header();
-    if (!video_.open(format->video_encoder, machine::Vga::kWidth * scale, machine::Vga::kHeight * scale, options_.rate,
-                     global, error) ||
-        !audio_.open(format->audio_encoder, machine::kMixRate, global, error)) {
+    if (!video_.open(*format->video, machine::Vga::kWidth * scale, machine::Vga::kHeight * scale, options_.rate, global,
+                     options_.chip.threads, error) ||
+        !audio_.open(*format->audio, machine::kMixRate, global, options_.chip.threads, error)) {
       return false;
     }
     video_index_ = muxer_.add_stream(video_.context());
@@ -69,7 +69,7 @@ class ExportHost : public Host {
       error = "out of memory";
       return false;
     }
-    return muxer_.write_header(error);
+    return muxer_.write_header(format->muxer_options, error);
   }
 
   machine::ExitStatus run(machine::Machine& machine, const std::function<void()>& program) override {
