@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 #include "machine/pc/vga.h"
 
 namespace {

@@ -16,25 +16,18 @@ set(TAMBRIX_PACKAGE_MAINTAINER "TAMBRIX developers <tambrix@example.org>"
 set(staged ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${staged})
 
-# The manual pages, made by help2man from each program's --help and
-# --version, so that page and program cannot tell different stories;
-# tambrix-export, which takes tambrix's options, shares tambrix's page.
-find_program(TAMBRIX_HELP2MAN help2man)
-if(NOT TAMBRIX_HELP2MAN)
-  message(FATAL_ERROR "help2man makes the manual pages and is missing: run scripts/setup")
-endif()
-set(tambrix_summary "play a musical slide show of pictures and FM songs")
-set(tambrix-make_summary "make a show folder from photos and songs (MIDI or CMF)")
-set(tambrix-midi2cmf_summary "turn a Standard MIDI File into a CMF song for the show")
-set(tambrix-lists_summary "write a show folder's picture and song lists")
-set(tambrix-cmf-info_summary "report what a CMF song holds and how it will play")
+# The manual pages, written by each program from its own table of options
+# (--manual-page), the table its --help and its parsing read too, so that
+# page and program cannot tell different stories; tambrix-export, which
+# takes tambrix's options, shares tambrix's page. The page's date is the
+# release's (SOURCE_DATE_EPOCH), not the build's.
 set(pages)
 foreach(program tambrix tambrix-make tambrix-midi2cmf tambrix-lists tambrix-cmf-info)
   set(page ${staged}/${program}.1)
   add_custom_command(
     OUTPUT ${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1798243200 ${TAMBRIX_HELP2MAN} --no-info --no-discard-stderr
-            --name=${${program}_summary} --section=1 --output=${page} $<TARGET_FILE:${program}>
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1798243200 sh -c "\"$1\" --manual-page > \"$2\"" sh
+            $<TARGET_FILE:${program}> ${page}
     COMMAND gzip -9nf ${page}
     DEPENDS ${program}
     COMMENT "Writing the manual page of ${program}"

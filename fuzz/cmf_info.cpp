@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!error.empty());
     return 0;
   }
-  const auto& music = song->music;
+  const auto& music = song->parsed;
   require(music.end_offset <= size);
+  require(song->music.size() == music.end_offset - song->layout.music_offset);
   for (std::size_t i = 0; i < music.events.size(); ++i) {
     require(music.events[i].offset < music.end_offset);
     require(music.events[i].tick <= music.end_tick);

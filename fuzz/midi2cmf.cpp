@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const testing_support::CmfFile cmf = testing_support::read_cmf(song.cmf);
   // Whole, ended, every note-on with its note-off, the table within 128.
   if (!cmf.error.empty() || !cmf.ended || cmf.unpaired() || cmf.instruments.size() > 128) __builtin_trap();
-  if (cmf.instrument_offset % 2 != 0 || cmf.music_offset % 2 != 0) __builtin_trap();
+  if (cmf.layout.instrument_offset % 2 != 0 || cmf.layout.music_offset % 2 != 0) __builtin_trap();
   for (const auto& e : cmf.events) {
     if ((e.status >> 4) == 0xC && e.a >= cmf.instruments.size()) __builtin_trap();
   }

@@ -143,8 +143,8 @@ Row measure(const Setup& s, const fs::path& midi_path) {
     const fs::path fluid = work / "fluid.wav";
     run("fluidsynth -ni -q -r 44100 -g 0.6 -F " + quoted(fluid.string()) + " " + quoted(s.soundfont) + " " +
         quoted(midi_path.string()));
-    const auto ours = figures::read_wav(work / "rec" / "sound.wav", error);
-    const auto theirs = figures::read_wav(fluid, error);
+    const auto ours = format::read_wav(work / "rec" / "sound.wav", error);
+    const auto theirs = format::read_wav(fluid, error);
     if (!ours || !theirs) {
       row.error = error;
       return row;

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "convert/cmf/chip_notes.h"
 #include "convert/midi/tempo_map.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "format/register_log/opl_log_reader.h"
 
 namespace figures {
 
@@ -42,17 +41,11 @@ MidiNotes midi_notes(const convert::midi::MidiFile& file) {
 }
 
 std::optional<ChipLog> read_chip_log(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<machine::fmdrv::OplWrite> writes;
-  if (!in || !machine::fmdrv::parse_opl_log(text.str(), writes)) {
-    error = "cannot read the register log " + path.string();
-    return std::nullopt;
-  }
+  const auto writes = register_log::read_opl_log_file(path, error);
+  if (!writes) return std::nullopt;
   ChipLog log;
-  for (const auto& w : writes) log.writes.push_back(w.sample);
-  for (const auto& note : convert::cmf::chip_notes(writes)) log.key_ons.push_back(note.on);
+  for (const auto& w : *writes) log.writes.push_back(w.sample);
+  for (const auto& note : convert::cmf::chip_notes(*writes)) log.key_ons.push_back(note.on);
   std::sort(log.key_ons.begin(), log.key_ons.end());
   return log;
 }

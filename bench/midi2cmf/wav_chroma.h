@@ -9,19 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "format/wav/wav_reader.h"
+
 namespace figures {
-
-struct Sound {
-  int rate = 0;
-  std::vector<float> samples;  // mono
-};
-
-// A 16-bit PCM WAV file, its channels mixed.
-std::optional<Sound> read_wav(const std::filesystem::path& path, std::string& error);
 
 // The first sample where the sound starts: the first 10 ms whose loudness
 // reaches 1% of the loudest 10 ms.
-std::size_t onset(const Sound& sound, std::size_t from = 0);
+std::size_t onset(const format::WavSound& sound, std::size_t from = 0);
 
 using Chroma = std::array<double, 12>;
 struct Frame {
@@ -30,7 +24,7 @@ struct Frame {
 };
 
 // Frames of `seconds` from `start` for `length` seconds.
-std::vector<Frame> chroma_frames(const Sound& sound, std::size_t start, double length, double seconds = 0.1);
+std::vector<Frame> chroma_frames(const format::WavSound& sound, std::size_t start, double length, double seconds = 0.1);
 
 // The mean cosine similarity of frames at the same place, over the frames
 // where both sound (above 1/1000 of each one's loudest frame); `shift`

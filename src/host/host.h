@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/pc/machine_end.h"
+#include "machine/host_face.h"
 
 namespace machine {
 class Machine;
@@ -42,14 +42,8 @@ class Host {
  public:
   virtual ~Host() = default;
   // Runs `program` (the show) on `machine` until the machine ends, and
-  // gives the status of that end.
+  // gives the status of that end (through run_machine).
   virtual machine::ExitStatus run(machine::Machine& machine, const std::function<void()>& program) = 0;
 };
-
-// Runs the program on this thread, bound to its machine, until the machine
-// ends, and gives the status of that end. A program that returns ends as
-// DOS would end it; a fault of the machine is reported on standard error and
-// ends with status 1.
-machine::ExitStatus run_until_end(machine::Machine& machine, const std::function<void()>& program);
 
 }  // namespace host

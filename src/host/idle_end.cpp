@@ -3,19 +3,17 @@
 #include <cstdio>
 #include <memory>
 
-#include "machine/pc/pc.h"
-
 namespace host {
 
 namespace {
 constexpr machine::Ticks kIdleLimit = 3600 * machine::kTicksPerSecond;
 }  // namespace
 
-void end_when_no_key_can_come(machine::Pc& pc) {
+void end_when_no_key_can_come(const machine::HostFace& face) {
   auto idle_since = std::make_shared<machine::Ticks>(0);
-  pc.timeline().on_wait_done([&pc, idle_since] {
-    const machine::Ticks now = pc.timeline().now();
-    if (pc.keyboard().waiting() > 0 || pc.keyboard().has_scheduled() || pc.timeline().busy()) {
+  face.timeline().on_wait_done([face, idle_since] {
+    const machine::Ticks now = face.timeline().now();
+    if (face.keyboard().waiting() > 0 || face.keyboard().has_scheduled() || face.timeline().busy()) {
       *idle_since = now;
       return;
     }
@@ -23,7 +21,7 @@ void end_when_no_key_can_come(machine::Pc& pc) {
     std::fprintf(
         stderr,
         "tambrix: an hour of machine time with nothing playing and no key, and none is scripted (--keys); ending\n");
-    pc.end(machine::ExitStatus::time_limit, "no key can come");
+    face.end(machine::ExitStatus::time_limit, "no key can come");
   });
 }
 

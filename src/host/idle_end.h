@@ -1,8 +1,6 @@
 #pragma once
 
-namespace machine {
-class Pc;
-}
+#include "machine/host_face.h"
 
 namespace host {
 
@@ -11,6 +9,6 @@ namespace host {
 // which no key came and nothing played ends the run with status 3, so that
 // a show waiting for a key (the title screen, a paused song) cannot hang
 // the process.
-void end_when_no_key_can_come(machine::Pc& pc);
+void end_when_no_key_can_come(const machine::HostFace& face);
 
 }  // namespace host

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "machine/pc/code_page_437.h"
+#include "machine/host_face.h"
 
 namespace host {
 

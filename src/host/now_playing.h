@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/pc/trace.h"
+#include "machine/host_face.h"
 
 namespace host {
 

@@ -13,7 +13,7 @@
 
 #include "machine/fmdrv/fm_output.h"
 #include "machine/fmdrv/fm_score.h"
-#include "machine/pc/timeline.h"
+#include "machine/host_face.h"
 
 namespace host {
 

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "machine/pc/pc.h"
-
 namespace host {
 
 namespace {
@@ -32,9 +30,9 @@ StopSignals::~StopSignals() {
 
 bool StopSignals::raised() { return g_raised.load(); }
 
-StopSignals::StopSignals(machine::Pc& pc) : StopSignals() {
-  pc.timeline().on_wait_done([&pc] {
-    if (StopSignals::raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
+StopSignals::StopSignals(const machine::HostFace& face) : StopSignals() {
+  face.timeline().on_wait_done([face] {
+    if (StopSignals::raised()) face.request_stop(machine::ExitStatus::normal, "signal");
   });
 }
 

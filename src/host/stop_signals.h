@@ -3,9 +3,7 @@
 #include <csignal>
 #include <iterator>
 
-namespace machine {
-class Pc;
-}
+#include "machine/host_face.h"
 
 namespace host {
 
@@ -20,7 +18,7 @@ class StopSignals {
   // For a host whose program runs on its own thread (headless, the export):
   // the machine stops at its first wait after a signal, and the show ends
   // there.
-  explicit StopSignals(machine::Pc& pc);
+  explicit StopSignals(const machine::HostFace& face);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

@@ -12,7 +12,7 @@ namespace {
 thread_local Machine* g_current = nullptr;
 }  // namespace
 
-Machine::Machine(Settings settings, fmdrv::OplRegisterLog* opl_log, fmdrv::FmScore* fm_score)
+Machine::Machine(Settings settings, register_log::OplRegisterLog* opl_log, fmdrv::FmScore* fm_score)
     : opl_log_(opl_log), fm_score_(fm_score), pc_(std::make_unique<Pc>(std::move(settings))) {
   load();
 }

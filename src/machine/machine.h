@@ -4,6 +4,10 @@
 
 #include "machine/pc/settings.h"
 
+namespace register_log {
+class OplRegisterLog;
+}
+
 namespace machine {
 
 class Cpu;
@@ -11,7 +15,6 @@ class Pc;
 class Resident;
 namespace fmdrv {
 class FmScore;
-class OplRegisterLog;
 }  // namespace fmdrv
 namespace runtime {
 class Runtime;
@@ -25,10 +28,10 @@ class Library;
 // did), then the program's language runtime and graphics library. The app,
 // the tests and every host build their machine here.
 //
-// A host runs the program on it (host::run_until_end binds it to the
-// program's thread) and reads, at the machine times it chooses, the screen
-// (pc().vga(): frame buffer, colour table, text screen, under its mutex)
-// and the mixed sound (a SoundSink on pc().timeline()).
+// A host sees it through its HostFace (machine/host_face.h): the screen,
+// the clock and its sound, the keyboard, the trace and the end, never the
+// PC behind them. host::run_machine runs the program on it, bound to the
+// program's thread.
 class Machine {
  public:
   // Throws runtime::ProgramTooBig when DOS has no room left for the
@@ -39,7 +42,8 @@ class Machine {
   // FM driver renders none of its sound but notes in the score what would
   // make it (the export and --record render it from there on threads of
   // their own); the score must outlive the machine.
-  explicit Machine(Settings settings, fmdrv::OplRegisterLog* opl_log = nullptr, fmdrv::FmScore* fm_score = nullptr);
+  explicit Machine(Settings settings, register_log::OplRegisterLog* opl_log = nullptr,
+                   fmdrv::FmScore* fm_score = nullptr);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -76,7 +80,7 @@ class Machine {
  private:
   void load();
 
-  fmdrv::OplRegisterLog* opl_log_;
+  register_log::OplRegisterLog* opl_log_;
   fmdrv::FmScore* fm_score_;
   std::unique_ptr<Pc> pc_;
   std::unique_ptr<Resident> fm_driver_, speech_driver_;

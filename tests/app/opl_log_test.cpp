@@ -8,7 +8,7 @@
 
 #include "convert/cmf/chip_notes.h"
 #include "format/cmf/cmf_writer.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "format/register_log/opl_register_log.h"
 #include "machine/pc/clock.h"
 #include "support/one_song_show.h"
 #include "support/run_binary.h"
@@ -43,8 +43,8 @@ TEST(OplLogOption, WritesEveryRegisterWriteWithItsSample) {
   const BinaryRun run =
       testing_support::run_tambrix(show.path(), {"--keys", "0:space", "--opl-log", log_path.string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<machine::fmdrv::OplWrite> writes;
-  ASSERT_TRUE(machine::fmdrv::parse_opl_log(testing_support::read_file(log_path), writes));
+  std::vector<register_log::OplWrite> writes;
+  ASSERT_TRUE(register_log::parse_opl_log(testing_support::read_file(log_path), writes));
   ASSERT_FALSE(writes.empty());
   for (std::size_t i = 1; i < writes.size(); ++i) ASSERT_LE(writes[i - 1].sample, writes[i].sample) << i;
 

@@ -71,8 +71,8 @@ TEST(Options, TimesArePlainDecimalSeconds) {
   }
 }
 
-// A number out of its range is told with the range.
-TEST(Options, ANumberOutOfRangeIsToldWithItsRange) {
+// A value out of its range is told with the option and the range.
+TEST(Options, ABadValueIsToldWithItsOptionAndRange) {
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -80,7 +80,18 @@ TEST(Options, ANumberOutOfRangeIsToldWithItsRange) {
   for (const Case& c :
        {Case{{"--scale", "99"}, "--scale: bad value \"99\"; give a whole number from 1 to 16"},
         Case{{"--vram", "x"}, "--vram: bad value \"x\"; give a whole number from 0 to 32767"},
-        Case{{"--dos-memory", "1000"}, "--dos-memory: bad value \"1000\"; give a whole number from 64 to 640"}}) {
+        Case{{"--dos-memory", "1000"}, "--dos-memory: bad value \"1000\"; give a whole number from 64 to 640"},
+        Case{{"--jobs", "257", "--record", "R"}, "--jobs: bad value \"257\"; give a whole number from 1 to 256"},
+        Case{{"--until", "1e3"}, "--until: bad value \"1e3\"; give seconds from 0 to 1000000000, e.g. 90 or 12.5"},
+        Case{{"--opl", "opl9000"}, "--opl: bad value \"opl9000\"; choose nuked or woody"},
+        Case{{"--keys", "1"}, "--keys: bad key \"1\": expected TIME:KEY"},
+        Case{{"--export", ""}, "--export: an empty FILE names nothing"},
+        Case{{"--export", "a.mp4", "--fps", "25.5"},
+             "--fps: bad value \"25.5\"; give 1 to 240, or 23.976, 29.97 or 59.94"},
+        Case{{"--export", "a.mp4", "--scale", "5"}, "--scale: at most 4 with --export"},
+        Case{{"--fps", "30"}, "--fps goes with --export"},
+        Case{{"--jobs", "2"}, "--jobs goes with --export or --record"},
+        Case{{"A", "B"}, "only one FOLDER may be given"}, Case{{"--scale"}, "--scale needs a value"}}) {
     std::string error;
     EXPECT_FALSE(app::parse_options(c.args, error));
     EXPECT_EQ(error, c.says);

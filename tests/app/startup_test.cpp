@@ -67,7 +67,7 @@ TEST(Startup, BadOptionsExit2AndHelpExits0) {
   EXPECT_EQ(run_tambrix(folder.path() / "missing", {}).status, 2);
   const BinaryRun no_such_chip = run_tambrix(folder.path(), {"--opl", "opl9000"});
   EXPECT_EQ(no_such_chip.status, 2);
-  EXPECT_NE(no_such_chip.err.find("--opl: there is no emulator \"opl9000\"; choose nuked or woody"), std::string::npos)
+  EXPECT_NE(no_such_chip.err.find("--opl: bad value \"opl9000\"; choose nuked or woody"), std::string::npos)
       << no_such_chip.err;
   EXPECT_TRUE(no_such_chip.trace.empty()) << "refused before the machine is built";
   const BinaryRun help = run_tambrix(folder.path(), {"--help"});

@@ -2,10 +2,15 @@
 // of file, the picture's place in the video and the progress line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/export/converted_pictures.h"
 #include "host/export/export_format.h"
 #include "host/export/export_progress.h"
 #include "host/export/frame_grid.h"
@@ -80,15 +85,24 @@ TEST(ExportFormat, TheExtensionChoosesTheContainerAndItsCodecs) {
       continue;
     }
     ASSERT_TRUE(f) << c.file << ": " << error;
-    EXPECT_EQ(f->muxer, c.muxer) << c.file;
-    EXPECT_EQ(f->video_encoder, c.video_encoder) << c.file;
-    EXPECT_EQ(f->audio_encoder, c.audio_encoder) << c.file;
+    EXPECT_STREQ(f->muxer, c.muxer) << c.file;
+    EXPECT_STREQ(f->video->encoder, c.video_encoder) << c.file;
+    EXPECT_STREQ(f->audio->encoder, c.audio_encoder) << c.file;
     EXPECT_TRUE(host::format_available(*f, error)) << c.file << ": " << error;
   }
+  // Every row of the table, not only each extension's default, names what this FFmpeg has.
+  for (const host::ExportFormat& f : host::export_formats()) {
+    std::string error;
+    EXPECT_TRUE(host::format_available(f, error)) << f.extension << " " << f.audio->name << ": " << error;
+  }
   // An FFmpeg built without one of them says which is missing.
-  for (host::ExportFormat f : {host::ExportFormat{".mp4", "mp4", "no-such-video-encoder", "aac", "aac"},
-                               host::ExportFormat{".mp4", "mp4", "libx264", "aac", "no-such-audio-encoder"},
-                               host::ExportFormat{".mp4", "no-such-muxer", "libx264", "aac", "aac"}}) {
+  const host::Codec h264 = {"h264", "H.264", "libx264", 0, {}, false, 0};
+  const host::Codec aac = {"aac", "AAC", "aac", 64'000, {}, false, 0};
+  const host::Codec no_video = {"h264", "H.264", "no-such-video-encoder", 0, {}, false, 0};
+  const host::Codec no_audio = {"aac", "AAC", "no-such-audio-encoder", 0, {}, false, 0};
+  for (host::ExportFormat f :
+       {host::ExportFormat{".mp4", "mp4", {}, &no_video, &aac}, host::ExportFormat{".mp4", "mp4", {}, &h264, &no_audio},
+        host::ExportFormat{".mp4", "no-such-muxer", {}, &h264, &aac}}) {
     std::string error;
     EXPECT_FALSE(host::format_available(f, error));
     EXPECT_NE(error.find("this system's FFmpeg"), std::string::npos) << error;
@@ -204,6 +218,43 @@ TEST(Progress, TheBarSaysIntoHowManyPartsTheSoundIsCut) {
     const std::string bar = host::progress_bar(s, c.plan);
     EXPECT_TRUE(bar.ends_with(c.bar_ends)) << bar;
   }
+}
+
+// A fade of many steps converted on four threads, with room for only a few
+// screens: every picture comes out, in order, each with its own step's
+// brightness, and nothing after the end.
+TEST(ConvertedPictures, ScreensConvertedOnThreadsComeOutInOrder) {
+  machine::Vga vga;
+  vga.graphics = true;
+  vga.set_default_dac();
+  std::fill(vga.frame.begin(), vga.frame.end(), std::uint8_t{1});
+  constexpr int kSteps = 64;
+  host::ConvertedPictures pictures(64, 48, AV_PIX_FMT_YUV420P, 4, 3 * vga.frame.size(), 8);
+  std::thread machine([&] {
+    std::optional<host::ScreenSnapshot> before;
+    for (int step = 0; step < kSteps; ++step) {
+      for (std::size_t c = 0; c < 3; ++c) vga.dac[3 + c] = static_cast<std::uint8_t>(step);
+      auto shot = std::make_shared<host::ScreenSnapshot>(host::snapshot_of(vga, before ? &*before : nullptr));
+      const std::size_t bytes = shot->bytes_beyond(before ? &*before : nullptr);
+      before = *shot;
+      pictures.push(10 * step, std::move(shot), bytes);
+    }
+    pictures.push_end(10 * kSteps);
+  });
+  int last_luma = -1;
+  for (int step = 0; step < kSteps; ++step) {
+    auto p = pictures.pop();
+    ASSERT_TRUE(p && p->picture && !p->end) << step;
+    EXPECT_EQ(p->frame, 10 * step);
+    const int luma = p->picture->data[0][0];
+    EXPECT_GT(luma, last_luma) << "step " << step << " came out of order";
+    last_luma = luma;
+  }
+  const auto end = pictures.pop();
+  ASSERT_TRUE(end && end->end);
+  EXPECT_EQ(end->frame, 10 * kSteps);
+  EXPECT_FALSE(pictures.pop());
+  machine.join();
 }
 
 TEST(ScreenSnapshot, AFadeSharesTheFrameBufferAndOnlyAVisibleChangeCounts) {

@@ -17,8 +17,8 @@
 
 #include "format/cmf/cmf_writer.h"
 #include "host/export/title_key.h"
-#include "host/host.h"
 #include "host/idle_end.h"
+#include "host/run_machine.h"
 #include "machine/fmdrv/fm_score.h"
 #include "machine/fmdrv/opl_chip.h"
 #include "machine/machine.h"
@@ -102,8 +102,8 @@ Rendered run(const fs::path& folder, int threads, std::optional<double> until = 
   } else {
     m.pc().timeline().set_sink(&kept);
   }
-  host::end_when_no_key_can_come(m.pc());
-  host::leave_title_after(m.pc(), machine::seconds_to_ticks(1));
+  host::end_when_no_key_can_come(machine::HostFace(m));
+  host::leave_title_after(machine::HostFace(m), machine::seconds_to_ticks(1));
   if (until) m.pc().set_time_limit(machine::seconds_to_ticks(*until));
   host::run_until_end(m, run_show);
   Rendered r;

@@ -70,14 +70,14 @@ bool same(const termios& a, const termios& b) {
 }
 
 bool song_started(const fs::path& trace) {
-  for (const auto& e : testing_support::events_of(testing_support::read_trace_file(trace.string()), "fm")) {
+  for (const auto& e : testing_support::events_of(testing_support::read_trace_so_far(trace.string()), "fm")) {
     if (e["fn"] == "6") return true;
   }
   return false;
 }
 
 std::string exit_reason(const fs::path& trace) {
-  const auto exits = testing_support::events_of(testing_support::read_trace_file(trace.string()), "exit");
+  const auto exits = testing_support::events_of(testing_support::read_trace_so_far(trace.string()), "exit");
   return exits.empty() ? "" : exits.back()["reason"];
 }
 

@@ -31,17 +31,17 @@ TEST_P(CorpusSong, EveryNoteOnReachesTheChipAndLastsUntilItsOff) {
   ASSERT_TRUE(bytes) << error;
   const auto song = cmf::read_song(*bytes, error);
   ASSERT_TRUE(song) << error;
-  const convert::cmf::NoteList file = convert::cmf::notes_of(song->music);
+  const convert::cmf::NoteList file = convert::cmf::notes_of(song->parsed);
 
   // Loaded and started as the show does it.
   fm_testing::DriverRig rig;
   rig.write({rig.song_segment(), 0}, *bytes);
-  const auto divisor = static_cast<std::uint16_t>(clock_divisor_for(song->header.ticks_per_second));
+  const auto divisor = static_cast<std::uint16_t>(clock_divisor_for(song->ticks_per_second));
   rig.call(8);
   rig.call(4, divisor);
-  rig.call(2, song->header.instrument_offset, song->header.instrument_count, rig.song_segment());
-  rig.call(6, song->header.music_offset, 0, rig.song_segment());
-  const machine::Ticks length = static_cast<machine::Ticks>(song->music.end_tick + 10) * divisor;
+  rig.call(2, song->layout.instrument_offset, static_cast<std::uint16_t>(song->instruments.size()), rig.song_segment());
+  rig.call(6, song->layout.music_offset, 0, rig.song_segment());
+  const machine::Ticks length = static_cast<machine::Ticks>(song->parsed.end_tick + 10) * divisor;
   ASSERT_GE(rig.ticks_until_silent_status(length, 100'000), 0) << "the song ends";
 
   const auto chip = convert::cmf::chip_notes(rig.opl_writes());
@@ -55,7 +55,7 @@ TEST_P(CorpusSong, EveryNoteOnReachesTheChipAndLastsUntilItsOff) {
   // The pitch of every melodic note on a channel that neither bends nor
   // transposes: its octave as the block, the F-number of its note name.
   std::array<bool, 16> retuned{};
-  for (const auto& e : song->music.events) {
+  for (const auto& e : song->parsed.events) {
     const bool transposes = e.kind() == cmf::EventKind::controller &&
                             (e.data1 == cmf::kTransposeUpController || e.data1 == cmf::kTransposeDownController);
     if (e.kind() == cmf::EventKind::pitch_bend || transposes) retuned[static_cast<std::size_t>(e.channel())] = true;

@@ -6,7 +6,7 @@
 
 #include "fmdrv/music_bytes.h"
 #include "fmdrv/sound_measures.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "format/register_log/opl_register_log.h"
 #include "support/machine_fixture.h"
 
 namespace fm_testing {
@@ -22,7 +22,7 @@ class DriverRig {
   explicit DriverRig(std::string opl = "nuked", std::uint8_t vector = 0x80);
 
   machine::Pc& pc() { return fixture_.pc(); }
-  const std::vector<machine::fmdrv::OplWrite>& opl_writes() const { return log_.writes; }
+  const std::vector<register_log::OplWrite>& opl_writes() const { return log_.writes; }
   testing_support::MachineFixture& fixture() { return fixture_; }
   machine::Registers call(std::uint16_t function, std::uint16_t ax = 0, std::uint16_t cx = 0, std::uint16_t dx = 0);
 
@@ -42,7 +42,7 @@ class DriverRig {
   std::vector<float> capture(machine::Ticks duration);
 
  private:
-  machine::fmdrv::OplLogMemory log_;  // outlives the driver
+  register_log::OplLogMemory log_;  // outlives the driver
   testing_support::MachineFixture fixture_;
   std::uint8_t vector_;
   std::uint16_t song_segment_ = 0;
@@ -50,7 +50,7 @@ class DriverRig {
 };
 
 inline testing_support::MachineSpec driver_spec(const std::string& opl, std::uint8_t vector,
-                                                machine::fmdrv::OplRegisterLog* log = nullptr) {
+                                                register_log::OplRegisterLog* log = nullptr) {
   testing_support::MachineSpec spec;
   spec.opl_log = log;
   spec.settings.opl = opl;

@@ -80,7 +80,7 @@ struct Written {
   int f_number = -1, block = -1;
   bool key_on = false;
 };
-Written written(const std::vector<machine::fmdrv::OplWrite>& writes, int v) {
+Written written(const std::vector<register_log::OplWrite>& writes, int v) {
   Written w;
   for (const auto& x : writes) {
     if (x.reg == 0xA0 + v) w.f_number = (w.f_number & 0x300) | x.value;

@@ -1,5 +1,5 @@
-// The chip register log: its line format, and what the driver tells the chip
-// and when, read back from the log.
+// The chip register log as the driver keeps it: what the driver tells the
+// chip and when, read back from the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,60 +9,23 @@
 
 #include "convert/cmf/chip_notes.h"
 #include "fmdrv/driver_rig.h"
+#include "format/register_log/opl_register_log.h"
 #include "machine/fmdrv/opl_chip.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "machine/fmdrv/opl_register_tap.h"
 
 using convert::cmf::chip_notes;
 using fm_testing::DriverRig;
 using fm_testing::MusicBytes;
-using machine::fmdrv::OplWrite;
+using register_log::OplWrite;
 
 namespace {
-
-TEST(OplRegisterLog, LinesAreDecimalSampleThenRegisterAndValueInLowerCaseHex) {
-  const std::vector<std::pair<OplWrite, std::string>> cases = {
-      {{0, 0x01, 0x20}, "0 1 20"},
-      {{1048576, 0xB3, 0x2A}, "1048576 b3 2a"},
-      {{49716, 0xBD, 0x00}, "49716 bd 0"},
-      {{9'007'199'254'740'993, 0xFF, 0xFF}, "9007199254740993 ff ff"},
-  };
-  std::string text;
-  std::vector<OplWrite> want;
-  for (const auto& [write, line] : cases) {
-    EXPECT_EQ(machine::fmdrv::opl_log_line(write), line);
-    text += line + "\n";
-    want.push_back(write);
-  }
-  std::vector<OplWrite> back;
-  ASSERT_TRUE(machine::fmdrv::parse_opl_log(text, back));
-  EXPECT_EQ(back, want);
-}
-
-TEST(OplRegisterLog, ParsingTakesTheFormsOtherToolsWrite) {
-  for (const std::string good :
-       {"0 01 20", "1 B3 2A", "01 0b3 02a", "1  b3 2a", " 1 b3 2a", "1 b3 2a\r", "1\tb3\t2a"}) {
-    std::vector<OplWrite> out;
-    ASSERT_TRUE(machine::fmdrv::parse_opl_log(good + "\n", out)) << good;
-    ASSERT_EQ(out.size(), 1u) << good;
-    const OplWrite want = good.starts_with("0 ") ? OplWrite{0, 0x01, 0x20} : OplWrite{1, 0xB3, 0x2A};
-    EXPECT_EQ(out[0], want) << good;
-  }
-}
-
-TEST(OplRegisterLog, ParsingRefusesLinesOfAnotherForm) {
-  for (const std::string bad :
-       {"1 b3", "1 b3 2a 7", "-1 b3 2a", "x b3 2a", "1 100 2a", "1 b3 0x2a", "1 g3 2a", "99999999999999999999 b3 2a"}) {
-    std::vector<OplWrite> out;
-    EXPECT_FALSE(machine::fmdrv::parse_opl_log(bad + "\n", out)) << bad;
-  }
-}
 
 // The tap stands between the driver and its chip: what the chip sounds,
 // from a note to a reset, is the same with a log as without one.
 TEST(OplRegisterTap, TheChipSoundsTheSameThroughTheTap) {
   const auto alone = machine::fmdrv::make_opl_chip("");
   const auto tapped = machine::fmdrv::make_opl_chip("");
-  machine::fmdrv::OplLogMemory log;
+  register_log::OplLogMemory log;
   machine::fmdrv::OplRegisterTap tap(*tapped, &log);
   tap.set_sample(7);
   // One two-operator voice on channel 0, keyed on.

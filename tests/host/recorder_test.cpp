@@ -1,4 +1,4 @@
-#include "host/headless/recorder.h"
+#include "host/record/recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "host/headless/headless_host.h"
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
 #include "support/png_reader.h"

@@ -1,4 +1,4 @@
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 #include "support/background_run.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"

@@ -83,7 +83,10 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
   [ "$(basename "$page")" = tambrix-export.1.gz ] && continue
   warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
-  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q -- "--version" || fail "$(basename "$page") names no --version"
+  MANWIDTH=80 man -l "$page" 2>/dev/null >page.txt
+  grep -q -- "--version" page.txt || fail "$(basename "$page") names no --version"
+  # The synopsis in a section of its own, not the usage line in DESCRIPTION.
+  grep -q "^SYNOPSIS" page.txt && ! grep -qi "^ *usage:" page.txt || fail "$(basename "$page") has no SYNOPSIS of its own"
 done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/tambrix.desktop" || fail "the desktop entry"

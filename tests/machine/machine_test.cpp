@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/run_machine.h"
 #include "machine/pc/pc.h"
 #include "machine/runtime/runtime.h"
 #include "machine/svga/library.h"

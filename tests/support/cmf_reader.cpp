@@ -9,26 +9,14 @@ namespace testing_support {
 
 CmfFile read_cmf(const std::vector<std::uint8_t>& bytes) {
   CmfFile f;
-  const std::optional<cmf::SongFile> song = cmf::read_song(bytes, f.error);
+  const std::optional<cmf::Song> song = cmf::read_song(bytes, f.error);
   if (!song) return f;
-  const cmf::Header& h = song->header;
-  f.version = h.version;
-  f.instrument_offset = h.instrument_offset;
-  f.music_offset = h.music_offset;
-  f.ticks_per_quarter = h.ticks_per_quarter;
-  f.ticks_per_second = h.ticks_per_second;
-  f.instrument_count = h.instrument_count;
-  f.tempo = h.basic_tempo;
-  f.channels_in_use = h.channel_in_use;
-  f.title = song->title;
-  f.composer = song->composer;
-  f.remarks = song->remarks;
-  for (const cmf::Instrument& instrument : song->instruments) f.instruments.push_back(instrument.bytes);
+  static_cast<cmf::Song&>(f) = *song;
   f.ended = true;  // the reader reads music only up to its end event
-  f.end_tick = static_cast<std::uint32_t>(song->music.end_tick);
+  f.end_tick = static_cast<std::uint32_t>(song->parsed.end_tick);
   std::array<int, 16> program{};
   std::vector<int> programs_of_note_ons;
-  for (const cmf::MusicEvent& e : song->music.events) {
+  for (const cmf::MusicEvent& e : song->parsed.events) {
     if (!e.channel_message()) continue;
     f.events.push_back({static_cast<std::uint32_t>(e.tick), e.status, e.data1, e.data2});
     if (bytes[e.offset] < 0x80) ++f.running_status_bytes;
@@ -36,7 +24,7 @@ CmfFile read_cmf(const std::vector<std::uint8_t>& bytes) {
     if (e.kind() == cmf::EventKind::note_on)
       programs_of_note_ons.push_back(program[static_cast<std::size_t>(e.channel())]);
   }
-  const convert::cmf::NoteList list = convert::cmf::notes_of(song->music);
+  const convert::cmf::NoteList list = convert::cmf::notes_of(song->parsed);
   for (std::size_t i = 0; i < list.notes.size(); ++i) {
     const convert::cmf::Note& n = list.notes[i];
     f.notes_in_order.push_back({static_cast<std::uint8_t>(n.channel), static_cast<std::uint8_t>(n.key),

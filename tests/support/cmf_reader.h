@@ -1,17 +1,18 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "format/cmf/cmf_song.h"
+
 namespace testing_support {
 
-// A CMF file read back through the song reader (convert/cmf), in the shape
-// the converter's tests look at: its header, texts, instrument records, the
-// music's channel messages with their absolute ticks, and its notes.
-struct CmfFile {
+// A CMF file read back through the song reader: the song, and beside it
+// what the converter's tests look at: the music's channel messages with
+// their absolute ticks, and its notes.
+struct CmfFile : cmf::Song {
   struct Event {
     std::uint32_t tick = 0;
     std::uint8_t status = 0;  // running status filled in
@@ -26,12 +27,7 @@ struct CmfFile {
     int instrument = 0;
   };
 
-  std::string error;  // empty when the file reads whole
-  std::uint16_t version = 0, instrument_offset = 0, music_offset = 0, ticks_per_quarter = 0, ticks_per_second = 0;
-  std::uint16_t instrument_count = 0, tempo = 0;
-  std::array<std::uint8_t, 16> channels_in_use{};
-  std::string title, composer, remarks;
-  std::vector<std::array<std::uint8_t, 16>> instruments;
+  std::string error;          // empty when the file reads whole
   std::vector<Event> events;  // channel messages, in order
   bool ended = false;         // FF 2F 00 came
   std::uint32_t end_tick = 0;

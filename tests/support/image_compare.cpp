@@ -1,27 +1,18 @@
 #include "support/image_compare.h"
 
-#include <png.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "format/png/png_file.h"
 
 namespace testing_support {
 
 std::optional<RgbPicture> read_png(const std::filesystem::path& path) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  RgbPicture p;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return p;
+  std::string error;
+  auto image = png::read_file(path, false, error);
+  if (!image) return std::nullopt;
+  return RgbPicture{image->width, image->height, std::move(image->pixels)};
 }
 
 std::string compare_with_golden(const std::filesystem::path& actual, const std::filesystem::path& golden) {

@@ -24,7 +24,7 @@ struct MachineSpec {
   bool speech_driver = false;  // install the real resident speech driver
   bool echo_console = false;   // console lines to standard output too
   // Where the FM driver reports its chip register writes; must outlive the fixture.
-  machine::fmdrv::OplRegisterLog* opl_log = nullptr;
+  register_log::OplRegisterLog* opl_log = nullptr;
   // Where its show folder is made; empty: the system's temporary folder.
   std::filesystem::path folder_base = {};
 };

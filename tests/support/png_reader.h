@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 namespace host_tests {
 

@@ -103,6 +103,16 @@ std::vector<TraceEvent> read_trace_file(const std::string& path) {
   return parse_trace(lines);
 }
 
+std::vector<TraceEvent> read_trace_so_far(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (in.eof()) break;  // no newline after it: still being written
+    lines.push_back(l);
+  }
+  return parse_trace(lines);
+}
+
 std::vector<TraceEvent> events_of(const std::vector<TraceEvent>& all, const std::string& ev) {
   std::vector<TraceEvent> out;
   for (const auto& e : all) {

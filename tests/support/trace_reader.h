@@ -21,6 +21,9 @@ struct TraceEvent {
 TraceEvent parse_trace_line(const std::string& line);
 std::vector<TraceEvent> parse_trace(const std::vector<std::string>& lines);
 std::vector<TraceEvent> read_trace_file(const std::string& path);
+// The whole lines of a trace that a running show is still writing: a last
+// line without its newline is not there yet.
+std::vector<TraceEvent> read_trace_so_far(const std::string& path);
 // The events of one kind, in order.
 std::vector<TraceEvent> events_of(const std::vector<TraceEvent>& all, const std::string& ev);
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 namespace host_tests {
 

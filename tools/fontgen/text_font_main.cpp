@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[2]);
   out << "// Made at build time from " << argv[1] << "; do not edit.\n"
-      << "#include \"machine/pc/console.h\"\n\nnamespace machine {\n\n"
+      << "#include \"machine/pc/vga.h\"\n\nnamespace machine {\n\n"
       << "namespace {\nconst std::uint8_t kTextModeFont[256 * 16] = {\n";
   for (int code = 0; code < 256; ++code) {
     const auto rows = font->glyph_8x16(cp437_to_unicode(static_cast<std::uint8_t>(code)));

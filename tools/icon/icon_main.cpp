@@ -1,7 +1,5 @@
 // tambrix-icon SIZE OUT.png: the program's icon, SIZE x SIZE pixels: the
 // tambourine of the demo show's title picture, on a transparent ground.
-#include <png.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "demo/pictures.h"
+#include "format/png/png_file.h"
 
 namespace {
 
@@ -72,13 +71,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::uint8_t> rgba = icon_pixels(demo::title_picture(), size);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, argv[2], 0, rgba.data(), 0, nullptr) == 0) {
-    std::fprintf(stderr, "tambrix-icon: cannot write %s: %s\n", argv[2], image.message);
+  std::string why;
+  if (!png::write_file(argv[2], {.width = size, .height = size, .pixels = rgba, .alpha = true}, why)) {
+    std::fprintf(stderr, "tambrix-icon: %s\n", why.c_str());
     return 1;
   }
   return 0;

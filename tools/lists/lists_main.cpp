@@ -4,32 +4,37 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "cli/answer.h"
 #include "files/shown_name.h"
 #include "format/listing/show_lists.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tambrix-lists FOLDER\n"
-    "Writes the show's two lists into FOLDER: GIF.TXT names its .GIF pictures and DIR.TXT its .CMF songs,\n"
-    "each in the shape of a saved DOS directory listing. Files the show could not open or play from a list\n"
-    "are left out, each with its reason: links, hidden files, names that are not 8.3, a name that differs\n"
-    "from a listed one only in case, a song whose name holds the letters CMF. Both lists are written whole\n"
-    "under temporary names and renamed into place together; a GIF.TXT or DIR.TXT that is a link, a FIFO,\n"
-    "a device or a folder is refused and left as it is (a link is never followed).\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status:\n"
-    "  0  both lists written\n"
-    "  1  the lists could not be written (or a list's name is held by what is not a regular file)\n"
-    "  2  bad usage, or FOLDER is not a folder\n"
-    "\n"
-    "Files:\n"
-    "  FOLDER/GIF.TXT, FOLDER/DIR.TXT  the lists it writes\n"
-    "\n"
-    "Examples:\n"
-    "  tambrix-lists OLDSHOW && tambrix OLDSHOW\n";
+cli::Command table() {
+  cli::Command c;
+  c.name = "tambrix-lists";
+  c.summary = "write a show folder's picture and song lists";
+  c.synopsis = "FOLDER";
+  c.description = {
+      "Writes the show's two lists into FOLDER: GIF.TXT names its .GIF pictures and DIR.TXT its .CMF songs, each in "
+      "the shape of a saved DOS directory listing. Files the show could not open or play from a list are left out, "
+      "each with its reason: links, hidden files, names that are not 8.3, a name that differs from a listed one only "
+      "in case, a song whose name holds the letters CMF. Both lists are written whole under temporary names and "
+      "renamed into place together; a GIF.TXT or DIR.TXT that is a link, a FIFO, a device or a folder is refused "
+      "and left as it is (a link is never followed)."};
+  c.operands = {1, 1, "name one FOLDER"};
+  c.exit_statuses = {
+      {"0", "both lists written"},
+      {"1", "the lists could not be written (or a list's name is held by what is not a regular file)"},
+      {"2", "bad usage, or FOLDER is not a folder"},
+  };
+  c.files = {{"FOLDER/GIF.TXT, FOLDER/DIR.TXT", "the lists it writes"}};
+  c.examples = {{"tambrix-lists OLDSHOW && tambrix OLDSHOW", ""}};
+  c.see_also = {"tambrix", "tambrix-make"};
+  return c;
+}
 
 std::string counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -38,19 +43,10 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::cout << "tambrix-lists " TAMBRIX_VERSION "\n";
-    return 0;
-  }
-  if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
-    std::cerr << "usage: tambrix-lists FOLDER\nTry 'tambrix-lists --help'.\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
+  const cli::Command command = table();
+  const cli::Parsed parsed = cli::parse(command, std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto status = cli::answer(command, parsed, std::cout, std::cerr)) return *status;
+  const std::filesystem::path folder = parsed.operands.front();
   std::error_code error;
   if (!std::filesystem::exists(folder, error)) {
     std::cerr << "tambrix-lists: folder " << files::shown_name(folder.string()) << " does not exist\n";

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "cli/answer.h"
 #include "convert/show/make_command.h"
 #include "convert/show/make_show.h"
 
@@ -33,21 +34,10 @@ std::string play_command(const std::filesystem::path& show) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const convert::show::make_command::Parsed parsed =
-      convert::show::make_command::parse(std::vector<std::string>(argv + 1, argv + argc));
-  if (parsed.help) {
-    std::cout << convert::show::make_command::usage;
-    return 0;
-  }
-  if (parsed.version) {
-    std::cout << "tambrix-make " TAMBRIX_VERSION "\n";
-    return 0;
-  }
-  if (!parsed.options) {
-    std::cerr << "tambrix-make: " << parsed.error << "\n" << convert::show::make_command::usage;
-    return 2;
-  }
-  const convert::show::MakeOptions& options = *parsed.options;
+  namespace make_command = convert::show::make_command;
+  const make_command::CommandLine line = make_command::read(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto status = cli::answer(make_command::command(), line.parsed, std::cout, std::cerr)) return *status;
+  const convert::show::MakeOptions& options = line.options;
   const convert::show::MakeReport report = convert::show::make_show(options, std::cout, isatty(STDOUT_FILENO) != 0);
   std::cout << convert::show::summary_text(report, play_command(options.show));
   // A show of no songs has nothing to play. A file the show folder would not

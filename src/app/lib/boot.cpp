@@ -17,35 +17,21 @@
 #include "app/lib/installed_files.h"
 #include "app/lib/options.h"
 #include "app/lib/show_plan.h"
-#include "host/headless/headless_host.h"
-#include "host/headless/recorder.h"
+#include "cli/answer.h"
+#include "format/register_log/opl_register_log.h"
+#include "host/host_table.h"
 #include "host/now_playing.h"
+#include "host/record/recorder.h"
 #include "machine/fmdrv/fm_score.h"
 #include "machine/fmdrv/opl_chip.h"
-#include "machine/fmdrv/opl_register_log.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
 #include "machine/runtime/runtime.h"
 #include "program/show/run_show.h"
-#ifdef TAMBRIX_HAVE_SDL
-#include "host/sdl/sdl_host.h"
-#endif
 
 namespace app {
 
 namespace {
-
-std::unique_ptr<host::Host> choose_host(const Options& o) {
-  if (o.headless) return host::make_headless_host(o.host);
-#ifdef TAMBRIX_HAVE_SDL
-  std::string why_not;
-  if (auto window = host::make_sdl_host(o.host, why_not)) return window;
-  std::fprintf(stderr, "tambrix: no window (%s); running headless\n", why_not.c_str());
-#else
-  std::fprintf(stderr, "tambrix: built without the window host; running headless\n");
-#endif
-  return host::make_headless_host(o.host);
-}
 
 // A word as a shell reads it back: as it is where it holds nothing the
 // shell would take apart, else in single quotes.
@@ -85,6 +71,7 @@ int hand_over_export(const std::vector<std::string>& args) {
 }
 
 constexpr int kBadOption = static_cast<int>(machine::ExitStatus::bad_option);
+static_assert(kBadOption == cli::kUsageStatus, "a bad option ends every program alike");
 constexpr int kFatal = static_cast<int>(machine::ExitStatus::fatal);
 
 // The folder the show plays: the one named, else the current folder when it
@@ -134,7 +121,7 @@ host::ChipThreads choose_chip_threads(const Options& o, machine::fmdrv::FmScore&
 
 // The machine of the options, or nothing with `status` set when it cannot
 // boot.
-std::unique_ptr<machine::Machine> build_machine(const Options& o, machine::fmdrv::OplLogFile* opl_log,
+std::unique_ptr<machine::Machine> build_machine(const Options& o, register_log::OplLogFile* opl_log,
                                                 machine::fmdrv::FmScore* fm_score, int& status) {
   try {
     return std::make_unique<machine::Machine>(o.settings, opl_log, fm_score);
@@ -165,14 +152,19 @@ std::optional<int> set_up_machine(const Options& o, machine::Pc& pc) {
   return std::nullopt;
 }
 
-// The export's host when the options ask for a video, else the window or
-// headless; nothing when the export cannot start.
+// The host of the table that the options choose: the export's when they
+// ask for a video, else the window or headless; nothing when the export
+// cannot start.
 std::unique_ptr<host::Host> make_host(Options& o, machine::Pc& pc, ExportHostMaker make_export) {
-  if (!o.export_video) return choose_host(o);
-  o.export_video->plan = plan_songs(pc.dos().drive());
+  if (o.export_video) o.export_video->plan = plan_songs(pc.dos().drive());
+  const host::HostRequest request{o.host, o.headless, o.export_video ? &*o.export_video : nullptr, make_export};
   std::string why;
-  auto host = make_export(*o.export_video, why);
-  if (!host) std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
+  auto host = host::make_host(request, why);
+  if (!host && o.export_video) {
+    std::fprintf(stderr, "tambrix: cannot export to %s: %s\n", o.export_video->file.c_str(), why.c_str());
+  } else if (!host) {
+    std::fprintf(stderr, "tambrix: %s\n", why.c_str());
+  }
   return host;
 }
 
@@ -182,28 +174,19 @@ int run_tambrix(const std::vector<std::string>& args, ExportHostMaker make_expor
   // Standard output into a pipe that was closed (`tambrix | head -1`) is a
   // console nobody reads, not a reason for the show to die.
   std::signal(SIGPIPE, SIG_IGN);
-  std::string error;
-  auto parsed = parse_options(args, error);
-  if (!parsed) {
-    std::fprintf(stderr, "tambrix: %s\nTry 'tambrix --help'.\n", error.c_str());
-    return kBadOption;
+  CommandLine line = read_command_line(args);
+  if (const auto status = cli::answer(show_command(make_export != nullptr ? kExportBinary : "tambrix"), line.parsed,
+                                      std::cout, std::cerr)) {
+    return *status;
   }
-  Options& o = *parsed;
-  if (o.help) {
-    std::fputs(usage().c_str(), stdout);
-    return 0;
-  }
-  if (o.version) {
-    std::printf("%s %s\n", make_export != nullptr ? kExportBinary : "tambrix", TAMBRIX_VERSION);
-    return 0;
-  }
+  Options& o = line.options;
   const bool hands_over = o.export_video && make_export == nullptr;
   if (const auto status = choose_folder(o, hands_over)) return *status;
   if (hands_over) return hand_over_export(args);
 
   // Open before the machine is built: the FM driver sets its chip up as it
   // loads, and those writes belong in the log too.
-  machine::fmdrv::OplLogFile opl_log;
+  register_log::OplLogFile opl_log;
   if (o.opl_log_file && !opl_log.open(*o.opl_log_file)) {
     std::fprintf(stderr, "tambrix: cannot write the register log %s\n", o.opl_log_file->c_str());
     return kBadOption;

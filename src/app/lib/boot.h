@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/export/export_host.h"
+#include "host/host_table.h"
 
 namespace app {
 
@@ -12,7 +12,7 @@ namespace app {
 // none and hands --export to the binary that has (tambrix-export, beside
 // it), so that a show in a window never loads FFmpeg's libraries and all
 // they bring.
-using ExportHostMaker = std::unique_ptr<host::Host> (*)(const host::ExportOptions&, std::string&);
+using ExportHostMaker = host::ExportHostMaker;
 
 // The export's binary, beside the running one.
 inline constexpr const char* kExportBinary = "tambrix-export";

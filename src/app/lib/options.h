@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
+#include "cli/parse.h"
 #include "host/export/export_host.h"
 #include "host/host.h"
 #include "machine/pc/keyboard.h"
@@ -34,16 +36,27 @@ struct Options {
   // --jobs N: threads that render the FM chip's sound for --export and
   // --record; 0: one a core.
   int jobs = 0;
-  bool help = false;
-  bool version = false;
 };
 
 inline constexpr int kMaxJobs = 256;
 
-// Parses the command line; on a bad option gives nothing and explains in `error`.
+// The command line as it was read: what it asks for (or its fault) and the
+// options it sets.
+struct CommandLine {
+  cli::Parsed parsed;
+  Options options;
+};
+CommandLine read_command_line(const std::vector<std::string>& args);
+
+// The options of a command line that runs the show; on a bad one (or one
+// that asks for help or the version) gives nothing and explains in `error`.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+// The show's table of options: its usage, its manual page, its messages.
+// `version_name`: the binary that --version names (tambrix-export).
+cli::Command show_command(const std::string& version_name = "tambrix");
+
 // --keys LIST: "0:space,12.5:p,30:esc".
 std::optional<std::vector<ScriptedKey>> parse_keys(const std::string& list, std::string& error);
-std::string usage();
 
 }  // namespace app

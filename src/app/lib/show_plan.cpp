@@ -44,7 +44,7 @@ std::optional<double> song_seconds(const machine::DosDrive& drive, const std::st
   const auto bytes = read_whole(drive, file, convert::cmf::kLargestSongFile);
   std::string error;
   const auto song = bytes ? cmf::read_song(*bytes, error) : std::nullopt;
-  return song ? convert::cmf::seconds_at(*song, song->music.end_tick) : std::nullopt;
+  return song ? convert::cmf::seconds_at(*song, song->parsed.end_tick) : std::nullopt;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::array<int, 5> kDrumPitchVoice = {6, 7, 8, 8, 7};
 
 }  // namespace
 
-std::vector<ChipNote> chip_notes(const std::vector<machine::fmdrv::OplWrite>& writes) {
+std::vector<ChipNote> chip_notes(const std::vector<register_log::OplWrite>& writes) {
   std::array<std::uint8_t, 256> regs{};
   std::array<std::optional<std::size_t>, 14> sounding{};  // index into notes by voice
   std::vector<ChipNote> notes;
@@ -90,7 +90,7 @@ bool taken_by_another(const std::vector<ChipNote>& chip, const std::vector<Note>
 
 }  // namespace
 
-ChipCheck check_chip(const ::cmf::SongFile& song, const NoteList& notes, const std::vector<ChipNote>& chip) {
+ChipCheck check_chip(const ::cmf::Song& song, const NoteList& notes, const std::vector<ChipNote>& chip) {
   ChipCheck c;
   c.note_ons = notes.notes.size();
   c.key_ons = chip.size();
@@ -98,7 +98,7 @@ ChipCheck check_chip(const ::cmf::SongFile& song, const NoteList& notes, const s
   if (n == 0) return c;
   // The timer's divisor as the show sets it, and the chip's samples a tick.
   constexpr double kChipRate = 49'716.0;
-  const double samples_a_tick = ::cmf::timer_divisor(song.header.ticks_per_second) * kChipRate / ::cmf::kTimerInputHz;
+  const double samples_a_tick = ::cmf::timer_divisor(song.ticks_per_second) * kChipRate / ::cmf::kTimerInputHz;
   const double origin = static_cast<double>(chip[0].on) - static_cast<double>(notes.notes[0].on_tick) * samples_a_tick;
   const auto sample_of = [&](std::uint64_t tick) { return origin + static_cast<double>(tick) * samples_a_tick; };
   constexpr double kSlack = 2.0;

@@ -6,7 +6,7 @@
 
 #include "convert/cmf/cmf_notes.h"
 #include "format/cmf/cmf_reader.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "format/register_log/opl_register_log.h"
 
 namespace convert::cmf {
 
@@ -25,7 +25,7 @@ struct ChipNote {
 };
 
 // Every key-on of the log, in the order the chip got them.
-std::vector<ChipNote> chip_notes(const std::vector<machine::fmdrv::OplWrite>& writes);
+std::vector<ChipNote> chip_notes(const std::vector<register_log::OplWrite>& writes);
 
 // A song's notes against the chip's key-ons, the n-th note-on of the music
 // against the n-th key-on of the log.
@@ -45,6 +45,6 @@ struct ChipCheck {
 
 // The chip's timing is the driver's timer at the song's clock, from the
 // first key-on; a key-on counts as on time within two samples.
-ChipCheck check_chip(const ::cmf::SongFile& song, const NoteList& notes, const std::vector<ChipNote>& chip);
+ChipCheck check_chip(const ::cmf::Song& song, const NoteList& notes, const std::vector<ChipNote>& chip);
 
 }  // namespace convert::cmf

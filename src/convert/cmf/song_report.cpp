@@ -54,7 +54,7 @@ std::string count_of(std::size_t n, const std::string& thing, const std::string&
 
 std::string version_text(std::uint16_t v) { return std::to_string(v >> 8) + "." + std::to_string(v & 0xFF); }
 
-std::string when(const ::cmf::SongFile& song, std::uint64_t tick) {
+std::string when(const ::cmf::Song& song, std::uint64_t tick) {
   const auto s = seconds_at(song, tick);
   return s ? fixed(*s, 2) + " s" : "tick " + std::to_string(tick);
 }
@@ -66,15 +66,15 @@ std::string key_name(int key) {
   return std::string(names[key % 12]) + std::to_string(key / 12 - 1);
 }
 
-std::optional<double> seconds_at(const ::cmf::SongFile& song, std::uint64_t tick) {
-  if (song.header.ticks_per_second == 0) return std::nullopt;
-  return static_cast<double>(tick) / song.header.ticks_per_second;
+std::optional<double> seconds_at(const ::cmf::Song& song, std::uint64_t tick) {
+  if (song.ticks_per_second == 0) return std::nullopt;
+  return static_cast<double>(tick) / song.ticks_per_second;
 }
 
-SongReport report_song(const ::cmf::SongFile& song) {
+SongReport report_song(const ::cmf::Song& song) {
   SongReport r;
   bool rhythm = false;
-  for (const ::cmf::MusicEvent& e : song.music.events) {
+  for (const ::cmf::MusicEvent& e : song.parsed.events) {
     if (!e.channel_message()) {
       const ::cmf::EventKind k = e.kind();
       (k == ::cmf::EventKind::sysex ? r.sysex : k == ::cmf::EventKind::meta ? r.meta : r.system)++;
@@ -106,7 +106,7 @@ SongReport report_song(const ::cmf::SongFile& song) {
         break;
       case ::cmf::EventKind::program:
         ++c.program;
-        if (e.data1 >= song.header.instrument_count) ++r.programs_past_the_table;
+        if (e.data1 >= song.instruments.size()) ++r.programs_past_the_table;
         break;
       case ::cmf::EventKind::pitch_bend:
         ++c.pitch_bend;
@@ -125,24 +125,24 @@ SongReport report_song(const ::cmf::SongFile& song) {
     r.all.pitch_bend += c.pitch_bend;
     r.all.pressure += c.pressure;
   }
-  r.notes = notes_of(song.music);
+  r.notes = notes_of(song.parsed);
   for (const Note& n : r.notes.notes) {
     r.notes_struck_while_held += n.struck_while_held ? 1 : 0;
     r.notes_held_to_the_end += n.end == NoteEnd::music_end ? 1 : 0;
   }
 
-  const ::cmf::Header& h = song.header;
+  const ::cmf::Layout& at = song.layout;
   auto remark = [&](std::string text) { r.remarks.push_back(std::move(text)); };
-  if (h.version < 0x0101) remark("version " + version_text(h.version) + ": the show refuses versions before 1.1");
-  if (song.file_bytes > kSongCapacity) {
-    remark(std::to_string(song.file_bytes) + " bytes: the show refuses songs above 65,532 bytes");
+  if (song.version < 0x0101) remark("version " + version_text(song.version) + ": the show refuses versions before 1.1");
+  if (at.file_bytes > kSongCapacity) {
+    remark(std::to_string(at.file_bytes) + " bytes: the show refuses songs above 65,532 bytes");
   }
-  if (h.instrument_offset % 2 != 0) remark("the instrument block starts at an odd offset: the show moves it first");
-  if (h.ticks_per_second == 0) remark("no clock rate (0 ticks a second): the length in seconds is unknown");
-  if (h.instrument_count == 0) remark("no instruments: every channel plays the driver's own plain tone");
-  for (auto [offset, what] : {std::pair{h.title_offset, "title"}, std::pair{h.composer_offset, "composer"},
-                              std::pair{h.remarks_offset, "remarks"}}) {
-    if (offset != 0 && offset >= song.file_bytes) {
+  if (at.instrument_offset % 2 != 0) remark("the instrument block starts at an odd offset: the show moves it first");
+  if (song.ticks_per_second == 0) remark("no clock rate (0 ticks a second): the length in seconds is unknown");
+  if (song.instruments.empty()) remark("no instruments: every channel plays the driver's own plain tone");
+  for (auto [offset, what] : {std::pair{at.title_offset, "title"}, std::pair{at.composer_offset, "composer"},
+                              std::pair{at.remarks_offset, "remarks"}}) {
+    if (offset != 0 && offset >= at.file_bytes) {
       remark(std::string("the ") + what + "'s offset lies past the file's end: it reads as empty");
     }
   }
@@ -167,36 +167,30 @@ SongReport report_song(const ::cmf::SongFile& song) {
     remark(count_of(static_cast<std::size_t>(r.notes.struck_with_every_voice_held), "note-on finds", "note-ons find") +
            " every melodic voice held: each cuts the oldest note short");
   }
-  if (song.music.end_offset < song.file_bytes) {
-    remark(count_of(song.file_bytes - song.music.end_offset, "byte", "bytes") + " after the music's end event");
+  if (song.parsed.end_offset < at.file_bytes) {
+    remark(count_of(at.file_bytes - song.parsed.end_offset, "byte", "bytes") + " after the music's end event");
   }
   return r;
 }
 
-std::string format_report(const std::string& name, const ::cmf::SongFile& song, const SongReport& r) {
-  const ::cmf::Header& h = song.header;
+std::string format_report(const std::string& name, const ::cmf::Song& song, const SongReport& r) {
+  const ::cmf::Layout& at = song.layout;
   std::ostringstream out;
-  out << name << ": CMF version " << version_text(h.version) << ", " << song.file_bytes << " bytes\n";
-  out << "title: " << (h.title_offset ? "\"" + song.title + "\"" : "none") << "\n";
-  out << "composer: " << (h.composer_offset ? "\"" + song.composer + "\"" : "none") << "\n";
-  out << "remarks: " << (h.remarks_offset ? "\"" + song.remarks + "\"" : "none") << "\n";
-  out << "clock: " << h.ticks_per_second << " ticks a second, " << h.ticks_per_quarter << " a quarter note; tempo "
-      << h.basic_tempo << "\n";
+  out << name << ": CMF version " << version_text(song.version) << ", " << at.file_bytes << " bytes\n";
+  out << "title: " << (at.title_offset ? "\"" + song.title + "\"" : "none") << "\n";
+  out << "composer: " << (at.composer_offset ? "\"" + song.composer + "\"" : "none") << "\n";
+  out << "remarks: " << (at.remarks_offset ? "\"" + song.remarks + "\"" : "none") << "\n";
+  out << "clock: " << song.ticks_per_second << " ticks a second, " << song.ticks_per_quarter
+      << " a quarter note; tempo " << song.tempo << "\n";
   out << "channels in use (header):";
-  bool any = false;
-  for (std::size_t ch = 0; ch < h.channel_in_use.size(); ++ch) {
-    if (h.channel_in_use[ch] != 0) {
-      out << " " << ch;
-      any = true;
-    }
-  }
-  out << (any ? "" : " none") << "\n";
-  const auto length = seconds_at(song, song.music.end_tick);
-  out << "length: " << (length ? fixed(*length, 2) + " s" : "unknown") << " (" << song.music.end_tick << " ticks)\n";
-  out << "music: " << song.music.events.size() + 1 << " events from offset " << h.music_offset << " to "
-      << song.music.end_offset << "\n";
+  for (int channel : song.channels_in_use) out << " " << channel;
+  out << (song.channels_in_use.empty() ? " none" : "") << "\n";
+  const auto length = seconds_at(song, song.parsed.end_tick);
+  out << "length: " << (length ? fixed(*length, 2) + " s" : "unknown") << " (" << song.parsed.end_tick << " ticks)\n";
+  out << "music: " << song.parsed.events.size() + 1 << " events from offset " << at.music_offset << " to "
+      << song.parsed.end_offset << "\n";
 
-  out << "instruments: " << h.instrument_count << " at offset " << h.instrument_offset << "\n";
+  out << "instruments: " << song.instruments.size() << " at offset " << at.instrument_offset << "\n";
   if (!song.instruments.empty()) {
     out << "    #  20h   40h   60h   80h   e0h   c0h  (modulator/carrier)\n";
     for (std::size_t i = 0; i < song.instruments.size(); ++i) {

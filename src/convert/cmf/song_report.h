@@ -45,13 +45,13 @@ struct SongReport {
   std::vector<std::string> remarks;
 };
 
-SongReport report_song(const ::cmf::SongFile& song);
+SongReport report_song(const ::cmf::Song& song);
 
 // Seconds from the music's start by the song's clock; nothing without one.
-std::optional<double> seconds_at(const ::cmf::SongFile& song, std::uint64_t tick);
+std::optional<double> seconds_at(const ::cmf::Song& song, std::uint64_t tick);
 
 // The report as text for a person, `name` being the file's.
-std::string format_report(const std::string& name, const ::cmf::SongFile& song, const SongReport& report);
+std::string format_report(const std::string& name, const ::cmf::Song& song, const SongReport& report);
 
 // The lines of a song checked against the register log `log_name`.
 std::string format_chip_check(const std::string& log_name, const ChipCheck& check);

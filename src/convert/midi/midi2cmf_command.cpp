@@ -1,14 +1,14 @@
 #include "convert/midi/midi2cmf_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/answer.h"
+#include "cli/option_kinds.h"
 #include "convert/bank/genmidi.h"
 #include "convert/midi/midi_to_cmf.h"
 #include "files/read_file.h"
@@ -17,35 +17,6 @@
 
 namespace convert::midi {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tambrix-midi2cmf [options] IN.mid [OUT.CMF]\n"
-    "Turns a Standard MIDI File (format 0 or 1: .mid, .midi, .kar) into a CMF song for the show.\n"
-    "OUT.CMF defaults to IN's name with the extension .CMF, beside it. OUT may be a new name or a\n"
-    "regular file, which it replaces; a folder, a device, a FIFO, a socket or a link at OUT is refused\n"
-    "(a link is never followed). IN is read only when it is a regular file of at most 16 MiB.\n"
-    "  --title TEXT        the song's title (default: the first track's name, else the file name)\n"
-    "  --composer TEXT     the composer (default: the file's copyright notice)\n"
-    "  --max-seconds S     cut the song at the last bar line before S seconds\n"
-    "  --fit               when the song is too large for the show, cut it at the bar line\n"
-    "                      that gives the longest song that fits\n"
-    "  --drums MODE        melodic (default): the bank's drum sounds on voices of their own;\n"
-    "                      rhythm: the chip's five rhythm drums, six voices for the rest\n"
-    "  --bank FILE         another GENMIDI bank (a lump, or a WAD that holds one)\n"
-    "  --json              the report as one JSON object\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status:\n"
-    "  0  converted\n"
-    "  1  the MIDI file could not be read or converted, or the CMF file written\n"
-    "  2  bad usage\n"
-    "\n"
-    "Files:\n"
-    "  /usr/share/tambrix/GENMIDI.op2  the instrument bank (Freedoom's GENMIDI; ../share/tambrix\n"
-    "                                  beside the program)\n"
-    "\n"
-    "Examples:\n"
-    "  tambrix-midi2cmf --fit song.mid SONG.CMF   convert, cut to fit the show where too long\n";
 
 // The largest MIDI file read: a song the show can hold comes from a file
 // far smaller (the largest of Freedoom's is under 100 KiB).
@@ -58,17 +29,50 @@ struct Options {
   bool json = false;
 };
 
-int usage_error(std::ostream& err, const std::string& message) {
-  err << "tambrix-midi2cmf: " << message << "\n" << kUsage;
-  return 2;
-}
+// The longest song --max-seconds may name: some 16 weeks, far beyond any
+// song the show can hold.
+constexpr double kMaxSongSeconds = 1e7;
 
-std::optional<double> seconds_of(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || !(value > 0) || value > 1e7) return std::nullopt;
-  return value;
+cli::Command table(Options& o) {
+  cli::Command c;
+  c.name = "tambrix-midi2cmf";
+  c.summary = "turn a Standard MIDI File into a CMF song for the show";
+  c.synopsis = "[options] IN.mid [OUT.CMF]";
+  c.description = {
+      "Turns a Standard MIDI File (format 0 or 1: .mid, .midi, .kar) into a CMF song for the show.",
+      "OUT.CMF defaults to IN's name with the extension .CMF, beside it. OUT may be a new name or a regular file, "
+      "which it replaces; a folder, a device, a FIFO, a socket or a link at OUT is refused (a link is never "
+      "followed). IN is read only when it is a regular file of at most 16 MiB."};
+  c.options = {
+      cli::with_default(cli::text("--title", "TEXT", "the song's title", o.convert.title),
+                        "the first track's name, else the file name"),
+      cli::with_default(cli::text("--composer", "TEXT", "the composer", o.convert.composer),
+                        "the file's copyright notice"),
+      cli::seconds("--max-seconds", "S", "cut the song at the last bar line before S seconds",
+                   {0, kMaxSongSeconds, true}, [&o](double s) { o.convert.max_seconds = s; }),
+      cli::flag("--fit",
+                "when the song is too large for the show, cut it at the bar line that gives the longest song that fits",
+                o.convert.fit),
+      cli::choice(
+          "--drums", "MODE",
+          "melodic (default): the bank's drum sounds on voices of their own; rhythm: the chip's five rhythm "
+          "drums, six voices for the rest",
+          {"melodic", "rhythm"},
+          [&o](const std::string& v) { o.convert.drums = v == "rhythm" ? DrumMode::rhythm : DrumMode::melodic; }),
+      cli::text("--bank", "FILE", "another GENMIDI bank (a lump, or a WAD that holds one)", o.bank),
+      cli::flag("--json", "the report as one JSON object", o.json),
+  };
+  c.operands = {1, 2, "give one MIDI file and at most one CMF file"};
+  c.exit_statuses = {
+      {"0", "converted"},
+      {"1", "the MIDI file could not be read or converted, or the CMF file written"},
+      {"2", "bad usage"},
+  };
+  c.files = {{"/usr/share/tambrix/GENMIDI.op2",
+              "the instrument bank (Freedoom's GENMIDI; ../share/tambrix beside the program)"}};
+  c.examples = {{"tambrix-midi2cmf --fit song.mid SONG.CMF", "convert, cut to fit the show where too long"}};
+  c.see_also = {"tambrix-make", "tambrix-cmf-info", "tambrix"};
+  return c;
 }
 
 // The MIDI file's bytes; empty, with the cause, when it is no file to read
@@ -107,52 +111,10 @@ std::optional<std::vector<std::uint8_t>> read_midi(const std::filesystem::path& 
 
 int run_midi2cmf(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      out << kUsage;
-      return 0;
-    } else if (arg == "--version") {
-      out << "tambrix-midi2cmf " TAMBRIX_VERSION "\n";
-      return 0;
-    } else if (arg == "--title" || arg == "--composer" || arg == "--max-seconds" || arg == "--drums" ||
-               arg == "--bank") {
-      const std::optional<std::string> v = value();
-      if (!v) return usage_error(err, arg + " needs a value");
-      if (arg == "--title") o.convert.title = *v;
-      if (arg == "--composer") o.convert.composer = *v;
-      if (arg == "--bank") o.bank = *v;
-      if (arg == "--max-seconds") {
-        o.convert.max_seconds = seconds_of(*v);
-        if (!o.convert.max_seconds)
-          return usage_error(err, "--max-seconds takes a number of seconds above 0, not " + *v);
-      }
-      if (arg == "--drums") {
-        if (*v == "melodic") {
-          o.convert.drums = DrumMode::melodic;
-        } else if (*v == "rhythm") {
-          o.convert.drums = DrumMode::rhythm;
-        } else {
-          return usage_error(err, "--drums takes melodic or rhythm, not " + *v);
-        }
-      }
-    } else if (arg == "--fit") {
-      o.convert.fit = true;
-    } else if (arg == "--json") {
-      o.json = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage_error(err, "unknown option " + arg);
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.empty() || positional.size() > 2)
-    return usage_error(err, "give one MIDI file and at most one CMF file");
+  const cli::Command command = table(o);
+  const cli::Parsed parsed = cli::parse(command, args);
+  if (const auto status = cli::answer(command, parsed, out, err)) return *status;
+  const std::vector<std::string>& positional = parsed.operands;
   o.in = positional[0];
   o.out = positional.size() == 2 ? std::filesystem::path(positional[1])
                                  : std::filesystem::path(o.in).replace_extension(".CMF");

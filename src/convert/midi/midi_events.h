@@ -37,7 +37,9 @@ struct MidiEvent {
   std::uint8_t channel = 0;
   std::uint8_t a = 0, b = 0;
   std::uint8_t meta = 0;
+  std::uint32_t order = 0;  // its place among the file's events, which keeps the order of those at one tick
 };
+static_assert(sizeof(MidiEvent) == 24);
 
 struct MidiFile {
   int format = 0;

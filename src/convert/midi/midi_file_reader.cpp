@@ -106,6 +106,7 @@ class EventReader final : public Midifile_reader {
  private:
   MidiEvent& add(MidiKind kind) {
     MidiEvent& e = out_.events.emplace_back();
+    e.order = static_cast<std::uint32_t>(out_.events.size() - 1);
     e.tick = static_cast<std::uint64_t>(std::max(0L, Mf_currtime));
     e.track = static_cast<std::uint16_t>(track_ - 1);
     e.kind = kind;
@@ -133,16 +134,20 @@ MidiReadResult read_midi_file(std::span<const std::uint8_t> bytes) {
   const SmfFraming framing = check_smf_framing(bytes);
   if (!framing.clean) return {std::nullopt, framing.error};
   MidiFile file;
-  // Three or four bytes an event in most files: room for them at once, not
-  // a vector doubling into twice what it needs.
-  file.events.reserve(framing.clean->size() / 4);
+  // Room for every event at once, not a vector doubling into twice what it
+  // needs (a track's end that the file leaves out comes on top).
+  file.events.reserve(framing.events + static_cast<std::size_t>(framing.tracks));
   std::string error = EventReader(*framing.clean, file).read();
   if (!error.empty()) return {std::nullopt, std::move(error)};
   // Each track's events come in time order; merging keeps that order and
-  // puts earlier tracks first among events at the same tick.
-  std::stable_sort(file.events.begin(), file.events.end(), [](const MidiEvent& x, const MidiEvent& y) {
-    return x.tick != y.tick ? x.tick < y.tick : x.track < y.track;
-  });
+  // puts earlier tracks first among events at the same tick. Sorted in
+  // place, on their place in the file where the rest is equal, since a
+  // stable sort's buffer would take half as much again as the events.
+  const auto before = [](const MidiEvent& x, const MidiEvent& y) {
+    return x.tick != y.tick ? x.tick < y.tick : x.track != y.track ? x.track < y.track : x.order < y.order;
+  };
+  if (!std::is_sorted(file.events.begin(), file.events.end(), before))
+    std::sort(file.events.begin(), file.events.end(), before);
   return {std::move(file), {}};
 }
 

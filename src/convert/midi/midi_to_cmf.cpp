@@ -34,6 +34,11 @@ constexpr std::size_t kRemarksLimit = 63;
 constexpr BendThinning kThinnings[] = {{5, 0.010}, {10, 0.020}, {25, 0.040}, {50, 0.080}, {100, 0.160}};
 constexpr std::size_t kThinningCount = std::size(kThinnings);
 
+// Files of more MIDI events than this are converted in growing parts first
+// (a Freedoom song has some 4,000 to 16,000; a song that fits
+// the show, at most some 50,000 that sound).
+constexpr std::size_t kFirstPartEvents = std::size_t{1} << 16;
+
 // A day: longer, and the song's delta times would outgrow the four bytes
 // the driver reads.
 constexpr int kMaxSongSeconds = 24 * 3600;
@@ -48,11 +53,18 @@ std::string seconds_text(double s) {
   return text;
 }
 
+// Gives a list's memory back, not only its elements.
+template <class T>
+void release(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
 struct Attempt {
   std::vector<std::uint8_t> cmf;
   Performance performance;
   Voicing voicing;
   CmfMusic music;
+  std::size_t notes_performed = 0;
   bool fits() const { return cmf.size() <= kSongCapacity; }
 };
 
@@ -94,17 +106,41 @@ class Converter {
       cut = tempo_.bar_tick(*cut_bar);
     }
 
+    // A long file is tried in parts that double until one no longer fits,
+    // so that no stage of the conversion ever holds much more of it than
+    // the show can take: the whole song then does not fit either.
+    const std::uint64_t last_bar = cut_bar ? *cut_bar : bars;
+    std::optional<std::uint64_t> over_bar;
+    Attempt attempt;
+    for (std::size_t events = kFirstPartEvents; events < file_.events.size(); events *= 2) {
+      const std::uint64_t bar = tempo_.bar_count(file_.events[events].tick);
+      if (bar >= last_bar) break;
+      attempt = build_fitting(tempo_.bar_tick(bar));
+      if (!attempt.fits()) {
+        over_bar = bar;
+        break;
+      }
+    }
+
     std::size_t level = 0;
-    Attempt attempt = build(cut, level);
-    while (!attempt.fits() && level + 1 < kThinningCount) attempt = build(cut, ++level);
+    if (!over_bar) {
+      attempt = build(cut, level);
+      while (!attempt.fits() && level + 1 < kThinningCount) {
+        attempt = {};
+        attempt = build(cut, ++level);
+      }
+    }
     if (!attempt.fits()) {
       if (!options_.fit) {
-        return failure("too large: " + std::to_string(attempt.cmf.size()) +
+        const std::string part =
+            over_bar ? "its first " + seconds_text(tempo_.seconds(tempo_.bar_tick(*over_bar))) + " s alone take " : "";
+        return failure("too large: " + part + std::to_string(attempt.cmf.size()) +
                        " bytes with its bends thinned, over the show's limit of " + std::to_string(kSongCapacity) +
                        "; --max-seconds or --fit cuts it");
       }
+      attempt = {};
       // The longest song that fits: the last bar line that still gives one.
-      std::uint64_t low = 1, high = cut_bar ? *cut_bar : bars;
+      std::uint64_t low = 1, high = over_bar ? *over_bar : last_bar;
       std::optional<std::uint64_t> best;
       while (low < high) {
         const std::uint64_t mid = low + (high - low) / 2;
@@ -119,6 +155,7 @@ class Converter {
       cut = tempo_.bar_tick(*best);
       cut_bar = *best;
       for (level = 0; level < kThinningCount; ++level) {
+        attempt = {};
         attempt = build(cut, level);
         if (attempt.fits()) break;
       }
@@ -129,6 +166,17 @@ class Converter {
  private:
   ConvertResult failure(std::string cause) const { return {std::nullopt, std::move(cause)}; }
 
+  // The song cut at `cut`, with its bends thinned no further than it needs
+  // to fit (the coarsest thinning when it fits with none).
+  Attempt build_fitting(std::uint64_t cut) {
+    Attempt a = build(cut, 0);
+    for (std::size_t level = 1; !a.fits() && level < kThinningCount; ++level) {
+      a = {};
+      a = build(cut, level);
+    }
+    return a;
+  }
+
   Attempt build(std::uint64_t cut, std::size_t level) {
     Attempt a;
     a.performance = perform(file_, tempo_, cut);
@@ -137,7 +185,13 @@ class Converter {
     voicing.ticks_per_second = rate_;
     voicing.keep_bend = thin_bends(a.performance, kThinnings[level]);
     a.voicing = voice_song(a.performance, bank_, voicing);
+    // Each stage's lists of the song go once the next stage has them.
+    a.notes_performed = a.performance.notes.size();
+    release(a.performance.notes);
+    release(a.performance.bends);
+    release(a.performance.steps);
     a.music = encode_music(a.voicing, bank_, rate_);
+    release(a.voicing.events);
 
     cmf::Song song;
     song.ticks_per_second = kTicksPerSecond;
@@ -149,7 +203,7 @@ class Converter {
     song.composer = composer_;
     song.remarks = remarks_;
     song.instruments = a.music.instruments;
-    song.music = a.music.music;
+    song.music = std::move(a.music.music);
     song.channels_in_use.assign(a.music.channels.begin(), a.music.channels.end());
     if (song.channels_in_use.empty()) song.channels_in_use.push_back(0);
     a.cmf = cmf::encode(song);
@@ -182,7 +236,7 @@ class Converter {
     r.bends_clamped = a.voicing.bends_clamped;
     r.second_voices = a.music.second_voices;
     const std::uint32_t notes_in = r.kinds.count("note") ? r.kinds.at("note").in : 0;
-    r.notes_after_cut = notes_in - static_cast<std::uint32_t>(a.performance.notes.size());
+    r.notes_after_cut = notes_in - static_cast<std::uint32_t>(a.notes_performed);
     r.thinned_to_fit = level > 0;
     if (cut_bar) {
       r.cut_seconds = tempo_.seconds(cut);

@@ -74,11 +74,75 @@ struct Message {
   std::uint32_t tick = 0;
   std::array<std::uint8_t, 3> bytes{};
   std::uint8_t size = 0;
-  bool key_off = false;  // a note-on of velocity 0
+  bool key_off = false;  // a note-on of velocity 0, or all notes off (`releases` of them)
   bool key_on = false;
   bool barrier = false;  // nothing moves past it (the rhythm mode's switch)
+  std::uint16_t releases = 1;
   std::uint8_t channel() const { return bytes[0] & 0x0F; }
+  int sounding_change() const { return key_on ? 1 : key_off ? -releases : 0; }
 };
+
+// Splits time-ordered messages into ticks: [begin, end) each, a barrier a
+// tick of its own.
+std::vector<std::pair<std::size_t, std::size_t>> ticks_of(const std::vector<Message>& messages) {
+  std::vector<std::pair<std::size_t, std::size_t>> ticks;
+  for (std::size_t begin = 0; begin < messages.size();) {
+    std::size_t end = begin + 1;
+    if (!messages[begin].barrier) {
+      while (end < messages.size() && messages[end].tick == messages[begin].tick && !messages[end].barrier) ++end;
+    }
+    ticks.emplace_back(begin, end);
+    begin = end;
+  }
+  return ticks;
+}
+
+// Notes that end together on a channel that then falls silent (a chord's
+// release, as often as not) take one all-notes-off of four bytes in place
+// of a note-off each. Each channel's messages keep their order within a
+// tick, so the notes it ends are exactly the ones its note-offs would.
+void merge_releases(std::vector<Message>& messages) {
+  std::array<int, kChannels> sounding{};
+  std::vector<bool> gone(messages.size(), false);
+  bool any = false;
+  for (const auto& [begin, end] : ticks_of(messages)) {
+    std::array<std::size_t, kChannels> run_start{};
+    std::array<std::uint16_t, kChannels> run{};
+    const auto close = [&](std::size_t c) {
+      if (run[c] >= 2 && sounding[c] == 0) {
+        Message& first = messages[run_start[c]];
+        first.bytes = {static_cast<std::uint8_t>(0xB0 | c), ::cmf::events::kAllNotesOff, 0};
+        first.releases = run[c];
+        for (std::size_t i = run_start[c] + 1, left = run[c] - 1u; left > 0; ++i) {
+          if (messages[i].channel() == c) {
+            gone[i] = true;
+            --left;
+          }
+        }
+        any = true;
+      }
+      run[c] = 0;
+    };
+    for (std::size_t i = begin; i < end; ++i) {
+      const Message& m = messages[i];
+      const std::size_t c = m.channel();
+      if (m.key_off) {
+        if (run[c] == 0) run_start[c] = i;
+        ++run[c];
+      } else {
+        close(c);
+      }
+      sounding[c] += m.sounding_change();
+    }
+    for (std::size_t c = 0; c < kChannels; ++c) close(c);
+  }
+  if (!any) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (!gone[i]) messages[kept++] = messages[i];
+  }
+  messages.resize(kept);
+}
 
 // A note-off a little late costs the ear nothing and often saves a status
 // byte: where its channel has a message shortly after, it comes right before
@@ -171,15 +235,7 @@ class TickWriter {
   TickWriter(MusicWriter& writer, bool rhythm) : writer_(writer), rhythm_(rhythm) {}
 
   void write(const std::vector<Message>& messages) {
-    std::vector<std::pair<std::size_t, std::size_t>> ticks;  // each tick's messages: [begin, end)
-    for (std::size_t begin = 0; begin < messages.size();) {
-      std::size_t end = begin + 1;
-      if (!messages[begin].barrier) {
-        while (end < messages.size() && messages[end].tick == messages[begin].tick && !messages[end].barrier) ++end;
-      }
-      ticks.emplace_back(begin, end);
-      begin = end;
-    }
+    const std::vector<std::pair<std::size_t, std::size_t>> ticks = ticks_of(messages);
     for (std::size_t t = 0; t < ticks.size(); ++t) {
       std::array<bool, 256> next{};  // the statuses the next tick begins with at best
       if (t + 1 < ticks.size()) {
@@ -234,7 +290,7 @@ class TickWriter {
       writer_.event(m.tick, std::span<const std::uint8_t>(m.bytes.data(), m.size));
       ++heads_[m.channel()];
       emitted_[chosen] = true;
-      if (pooled(m)) sounding_ += m.key_on ? 1 : m.key_off ? -1 : 0;
+      if (pooled(m)) sounding_ += m.sounding_change();
       if (pooled(m) && m.key_on) --pending_ons;
     }
   }
@@ -422,6 +478,7 @@ CmfMusic encode_music(const Voicing& voicing, const bank::Bank& bank, double tic
     }
   }
   join_key_offs(messages, ticks_per_second, rhythm);
+  merge_releases(messages);
   MusicWriter writer(song.music);
   TickWriter(writer, rhythm).write(messages);
   const std::array<std::uint8_t, 3> end = {0xFF, 0x2F, 0x00};

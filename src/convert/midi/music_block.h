@@ -4,7 +4,8 @@
 // loudness levels its notes need, at most 128 records) and its music block
 // (the notes on the CMF channels that hold their records, a program change
 // only where none does, delta times, running status kept by the order of
-// each tick's messages, the end event).
+// each tick's messages, the notes that end together on a channel that then
+// falls silent released by one all-notes-off, the end event).
 
 #include <cstdint>
 #include <set>

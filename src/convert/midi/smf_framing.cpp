@@ -60,9 +60,12 @@ class TrackWalk {
  public:
   TrackWalk(std::span<const std::uint8_t> track, int number) : b_(track), number_(number) {}
 
+  std::size_t events() const { return events_; }
+
   std::string check() {
     std::uint8_t running = 0;
     while (at_ < b_.size()) {
+      ++events_;
       std::uint32_t delta = 0;
       if (std::string e = number(delta, "a delta time"); !e.empty()) return e;
       if (at_ >= b_.size()) return cut("an event");
@@ -128,6 +131,7 @@ class TrackWalk {
   std::span<const std::uint8_t> b_;
   int number_;
   std::size_t at_ = 0;
+  std::size_t events_ = 0;
 };
 
 }  // namespace
@@ -198,7 +202,9 @@ SmfFraming check_smf_framing(std::span<const std::uint8_t> whole) {
     }
     if (tag(file, at, "MTrk")) {
       const std::span<const std::uint8_t> track = file.subspan(at + 8, length);
-      std::string fault = TrackWalk(track, found + 1).check();
+      TrackWalk walk(track, found + 1);
+      std::string fault = walk.check();
+      result.events += walk.events();
       if (!fault.empty()) {
         result.error = std::move(fault);
         return result;

@@ -21,6 +21,7 @@ struct SmfFraming {
   int format = 0;
   int tracks = 0;
   std::uint16_t division = 0;
+  std::size_t events = 0;  // in all the tracks
 };
 
 SmfFraming check_smf_framing(std::span<const std::uint8_t> file);

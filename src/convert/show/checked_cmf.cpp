@@ -10,8 +10,7 @@ unsigned word_at(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 // A header text as the show draws it: "_" shown as a blank.
-std::string shown_text(const std::vector<std::uint8_t>& b, std::uint16_t offset) {
-  std::string text = ::cmf::header_text(b, offset);
+std::string shown_text(std::string text) {
   for (char& c : text)
     if (c == '_') c = ' ';
   return text;
@@ -34,9 +33,9 @@ MadeSong checked_cmf(std::vector<std::uint8_t> bytes) {
   const auto read = ::cmf::read_song(bytes, error);
   if (!read) throw SongError("a broken CMF file: " + error);
   MadeSong song;
-  song.title = shown_text(bytes, read->header.title_offset);
-  song.composer = shown_text(bytes, read->header.composer_offset);
-  song.seconds = ::cmf::played_seconds(*read, read->music.end_tick);
+  song.title = shown_text(read->title);
+  song.composer = shown_text(read->composer);
+  song.seconds = ::cmf::played_seconds(*read, read->parsed.end_tick);
   song.cmf = std::move(bytes);
   return song;
 }

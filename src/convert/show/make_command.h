@@ -1,22 +1,23 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
+#include "cli/parse.h"
 #include "convert/show/make_show.h"
 
 namespace convert::show::make_command {
 
-// The options of a command line, or the message for a bad one.
-struct Parsed {
-  std::optional<convert::show::MakeOptions> options;
-  bool help = false, version = false;
-  std::string error;
+// tambrix-make's table of options: its usage, its manual page, its parsing.
+cli::Command command();
+
+// The command line as it was read: what it asks for (or its fault) and the
+// show it asks to make.
+struct CommandLine {
+  cli::Parsed parsed;
+  convert::show::MakeOptions options;
 };
-
-Parsed parse(const std::vector<std::string>& args);
-
-extern const char* const usage;
+CommandLine read(const std::vector<std::string>& args);
 
 }  // namespace convert::show::make_command

@@ -1,6 +1,8 @@
 #include "format/cmf/cmf_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace cmf {
 
@@ -16,8 +18,8 @@ double timer_divisor(std::uint16_t ticks_per_second) {
   return ticks_per_second == 0 ? 65'536.0 : std::round(kTimerInputHz / ticks_per_second);
 }
 
-double played_seconds(const SongFile& song, std::uint64_t tick) {
-  return static_cast<double>(tick) * timer_divisor(song.header.ticks_per_second) / kTimerInputHz;
+double played_seconds(const Song& song, std::uint64_t tick) {
+  return static_cast<double>(tick) * timer_divisor(song.ticks_per_second) / kTimerInputHz;
 }
 
 std::string header_text(std::span<const std::uint8_t> bytes, std::uint16_t offset) {
@@ -27,49 +29,55 @@ std::string header_text(std::span<const std::uint8_t> bytes, std::uint16_t offse
   return text;
 }
 
-std::optional<SongFile> read_song(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<Song> read_song(std::span<const std::uint8_t> bytes, std::string& error) {
   if (bytes.size() < 4 || bytes[0] != 'C' || bytes[1] != 'T' || bytes[2] != 'M' || bytes[3] != 'F') {
     error = "not a CMF file: it does not begin with \"CTMF\"";
     return std::nullopt;
   }
-  if (bytes.size() < Header::kBytes) {
-    error = "cut off inside its header: " + std::to_string(bytes.size()) + " bytes, " + std::to_string(Header::kBytes) +
+  if (bytes.size() < header_size) {
+    error = "cut off inside its header: " + std::to_string(bytes.size()) + " bytes, " + std::to_string(header_size) +
             " needed";
     return std::nullopt;
   }
-  SongFile song;
-  song.file_bytes = bytes.size();
-  Header& h = song.header;
-  h.version = u16(bytes, 4);
-  h.instrument_offset = u16(bytes, 6);
-  h.music_offset = u16(bytes, 8);
-  h.ticks_per_quarter = u16(bytes, 10);
-  h.ticks_per_second = u16(bytes, 12);
-  h.title_offset = u16(bytes, 14);
-  h.composer_offset = u16(bytes, 16);
-  h.remarks_offset = u16(bytes, 18);
-  for (std::size_t i = 0; i < h.channel_in_use.size(); ++i) h.channel_in_use[i] = bytes[20 + i];
-  h.instrument_count = u16(bytes, 36);
-  h.basic_tempo = u16(bytes, 38);
+  Song song;
+  Layout& at = song.layout;
+  at.file_bytes = bytes.size();
+  song.version = u16(bytes, 4);
+  at.instrument_offset = u16(bytes, 6);
+  at.music_offset = u16(bytes, 8);
+  song.ticks_per_quarter = u16(bytes, 10);
+  song.ticks_per_second = u16(bytes, 12);
+  at.title_offset = u16(bytes, 14);
+  at.composer_offset = u16(bytes, 16);
+  at.remarks_offset = u16(bytes, 18);
+  for (int channel = 0; channel < 16; ++channel) {
+    if (bytes[20 + static_cast<std::size_t>(channel)] != 0) song.channels_in_use.push_back(channel);
+  }
+  const std::uint16_t instrument_count = u16(bytes, 36);
+  song.tempo = u16(bytes, 38);
+  song.odd_instrument_offset = at.instrument_offset % 2 != 0;
 
-  const std::size_t instruments_end = h.instrument_offset + std::size_t{16} * h.instrument_count;
+  const std::size_t instruments_end = at.instrument_offset + instrument_size * instrument_count;
   if (instruments_end > bytes.size()) {
-    error = "its instrument block (" + std::to_string(h.instrument_count) + " records at offset " +
-            std::to_string(h.instrument_offset) + ") runs past the file's end at " + std::to_string(bytes.size());
+    error = "its instrument block (" + std::to_string(instrument_count) + " records at offset " +
+            std::to_string(at.instrument_offset) + ") runs past the file's end at " + std::to_string(bytes.size());
     return std::nullopt;
   }
-  for (std::uint16_t i = 0; i < h.instrument_count; ++i) {
+  for (std::uint16_t i = 0; i < instrument_count; ++i) {
     Instrument r;
-    for (std::size_t k = 0; k < r.bytes.size(); ++k) r.bytes[k] = bytes[h.instrument_offset + 16u * i + k];
+    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at.instrument_offset + instrument_size * i);
+    std::copy_n(from, r.bytes.size(), r.bytes.begin());
     song.instruments.push_back(r);
   }
-  song.title = header_text(bytes, h.title_offset);
-  song.composer = header_text(bytes, h.composer_offset);
-  song.remarks = header_text(bytes, h.remarks_offset);
+  song.title = header_text(bytes, at.title_offset);
+  song.composer = header_text(bytes, at.composer_offset);
+  song.remarks = header_text(bytes, at.remarks_offset);
 
-  auto music = read_music(bytes, h.music_offset, error);
+  auto music = read_music(bytes, at.music_offset, error);
   if (!music) return std::nullopt;
-  song.music = std::move(*music);
+  song.parsed = std::move(*music);
+  song.music.assign(bytes.begin() + at.music_offset,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(song.parsed.end_offset));
   return song;
 }
 

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
-namespace cmf {
+#include "format/cmf/cmf_song.h"
 
-// One 16-byte instrument record: modulator/carrier 20h, 23h, 40h, 43h, 60h,
-// 63h, 80h, 83h, E0h, E3h, then C0h, then 5 unused bytes.
-struct Instrument {
-  std::array<std::uint8_t, 16> bytes{};
-};
+namespace cmf {
 
 // The OPL2 register values of one two-operator voice, by register.
 struct Operators {
@@ -53,25 +47,8 @@ class MusicBuilder {
 // bit 7 set on every byte but the last.
 std::vector<std::uint8_t> variable_length(std::uint32_t value);
 
-struct Song {
-  std::uint16_t version = 0x0101;
-  std::uint16_t ticks_per_quarter = 48;
-  std::uint16_t ticks_per_second = 96;
-  std::string title, composer, remarks;  // empty: offset 0
-  std::vector<Instrument> instruments;
-  std::vector<std::uint8_t> music;
-  // Place the instrument block at an odd offset (else an even one), the
-  // music right after it.
-  bool odd_instrument_offset = false;
-  std::uint16_t tempo = 120;
-  // Channels marked in the channel-in-use table; when empty, the channels
-  // that the music block's channel events name.
-  std::vector<int> channels_in_use;
-};
-
-inline constexpr std::size_t header_size = 40;
-inline constexpr std::size_t instrument_size = 16;
-
+// The song's bytes as a CMF file: the header, the texts, the instrument
+// block and the music block, in that order.
 std::vector<std::uint8_t> encode(const Song& song);
 
 }  // namespace cmf

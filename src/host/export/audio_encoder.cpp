@@ -5,7 +5,6 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 }
 
 #include "host/export/muxer.h"
@@ -30,12 +29,6 @@ AVSampleFormat sample_format_for(const AVCodec& codec) {
   return codec.sample_fmts[0];
 }
 
-std::int64_t bit_rate_for(const std::string& encoder) {
-  if (encoder == "aac") return 64'000;
-  if (encoder == "libopus") return 64'000;
-  return 0;  // lossless
-}
-
 }  // namespace
 
 AudioEncoder::AudioEncoder() : chunks_(kQueuedChunks) { chunk_.reserve(kChunkSamples); }
@@ -45,29 +38,39 @@ AudioEncoder::~AudioEncoder() {
   if (fifo_ != nullptr) av_audio_fifo_free(fifo_);
 }
 
-bool AudioEncoder::open(const std::string& encoder, int mix_rate, bool global_header, std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
-  codec_.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
-  if (!codec_) {
+av::CodecContext AudioEncoder::open_encoder(std::string& error) const {
+  const std::string encoder = settings_->encoder;
+  const AVCodec* codec = avcodec_find_encoder_by_name(settings_->encoder);
+  av::CodecContext context(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
+  if (!context) {
     error = "no " + encoder + " encoder";
-    return false;
+    return context;
   }
-  AVCodecContext& c = *codec_;
+  AVCodecContext& c = *context;
   c.sample_rate = kRate;
   av_channel_layout_default(&c.ch_layout, 1);
   c.sample_fmt = sample_format_for(*codec);
-  c.bit_rate = bit_rate_for(encoder);
+  c.bit_rate = settings_->bit_rate;
   c.time_base = {1, kRate};
-  if (global_header) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  // FFmpeg's own AAC encoder searches its quantisers in two loops by
-  // default, on one thread, at about 135 times real time: slower than the
-  // rest of the export. Its fast search keeps pace at about 200 times.
-  if (encoder == "aac") av_opt_set(c.priv_data, "aac_coder", "fast", 0);
-  int r = avcodec_open2(&c, codec, nullptr);
+  if (global_header_) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  set_av_options(c.priv_data, settings_->options);
+  const int r = avcodec_open2(&c, codec, nullptr);
   if (r < 0) {
     error = "cannot open the " + encoder + " encoder: " + av::error_text(r);
-    return false;
+    context.reset();
   }
+  return context;
+}
+
+bool AudioEncoder::open(const Codec& settings, int mix_rate, bool global_header, int threads, std::string& error) {
+  settings_ = &settings;
+  global_header_ = global_header;
+  threads_ = std::max(threads, 1);
+  codec_ = open_encoder(error);
+  if (!codec_) return false;
+  const AVCodec* codec = codec_->codec;
+  AVCodecContext& c = *codec_;
+  int r = 0;
   // Every frame but the last has the encoder's own size; one that takes any
   // size gets about 0.1 s.
   frame_size_ =
@@ -93,6 +96,11 @@ bool AudioEncoder::open(const std::string& encoder, int mix_rate, bool global_he
 void AudioEncoder::start(Muxer& muxer, int index) {
   muxer_ = &muxer;
   index_ = index;
+  // The parts' encoders are fresh ones like codec_, which stands for them
+  // in the file's header.
+  if (threads_ > 1 && settings_->cuts_in_silence && codec_->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+    parts_.emplace([this](std::string& error) { return open_encoder(error); }, frame_size_, threads_, muxer, index);
+  }
   thread_ = std::thread([this] { run(); });
 }
 
@@ -147,7 +155,12 @@ void AudioEncoder::run() {
     av_samples_set_silence(silence->data, 0, pad, 1, codec_->sample_fmt);
     av_audio_fifo_write(fifo_, reinterpret_cast<void**>(silence->data), pad);
   }
-  if (encode_from_fifo(true)) send(nullptr);
+  if (!encode_from_fifo(true)) return;
+  if (!parts_) {
+    send(nullptr);
+  } else if (!parts_->finish()) {
+    fail(parts_->error());
+  }
 }
 
 bool AudioEncoder::resample(const float* in, int count) {
@@ -177,6 +190,17 @@ bool AudioEncoder::resample(const float* in, int count) {
 bool AudioEncoder::encode_from_fifo(bool last) {
   while (av_audio_fifo_size(fifo_) >= frame_size_ || (last && av_audio_fifo_size(fifo_) > 0)) {
     const int n = std::min(frame_size_, av_audio_fifo_size(fifo_));
+    if (parts_) {
+      part_frame_.resize(static_cast<std::size_t>(n));
+      void* planes[1] = {part_frame_.data()};
+      av_audio_fifo_read(fifo_, planes, n);
+      samples_out_ += n;
+      if (!parts_->add(part_frame_.data(), n)) {
+        fail(parts_->error());
+        return false;
+      }
+      continue;
+    }
     av_frame_unref(frame_.get());
     frame_->format = codec_->sample_fmt;
     frame_->nb_samples = n;

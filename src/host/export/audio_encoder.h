@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -9,6 +10,8 @@
 
 #include "host/export/av_handles.h"
 #include "host/export/bounded_queue.h"
+#include "host/export/export_format.h"
+#include "host/export/sound_parts.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -32,8 +35,10 @@ class AudioEncoder {
   AudioEncoder(const AudioEncoder&) = delete;
   AudioEncoder& operator=(const AudioEncoder&) = delete;
 
-  // Opens the encoder and the resampler before the show; false, with the reason.
-  bool open(const std::string& encoder, int mix_rate, bool global_header, std::string& error);
+  // Opens the encoder and the resampler before the show; false, with the
+  // reason. `threads`: how many may encode parts of the sound at once
+  // where the codec can be cut (1: the whole on this encoder's thread).
+  bool open(const Codec& codec, int mix_rate, bool global_header, int threads, std::string& error);
   const AVCodecContext& context() const { return *codec_; }
 
   void start(Muxer& muxer, int index);
@@ -51,9 +56,15 @@ class AudioEncoder {
   bool resample(const float* in, int count);
   bool encode_from_fifo(bool last);
   bool send(AVFrame* frame);
+  av::CodecContext open_encoder(std::string& error) const;
   void fail(const std::string& why);
 
+  const Codec* settings_ = nullptr;
+  bool global_header_ = false;
+  int threads_ = 1;
   av::CodecContext codec_;
+  std::optional<SoundParts> parts_;
+  std::vector<float> part_frame_;
   av::Resampler resampler_;
   AVAudioFifo* fifo_ = nullptr;
   av::Frame frame_;

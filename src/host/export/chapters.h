@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/now_playing.h"
-#include "machine/pc/trace.h"
+#include "machine/host_face.h"
 
 namespace host {
 

@@ -12,11 +12,9 @@
 #include "host/export/muxer.h"
 #include "host/export/title_key.h"
 #include "host/export/video_encoder.h"
-#include "host/idle_end.h"
 #include "host/parallel_sound.h"
+#include "host/run_machine.h"
 #include "host/stop_signals.h"
-#include "machine/machine.h"
-#include "machine/pc/pc.h"
 
 namespace host {
 
@@ -60,9 +58,9 @@ class ExportHost : public Host {
     if (!file_.create(options_.file, error) || !muxer_.open(format->muxer, file_, error)) return false;
     const int scale = std::clamp(options_.scale, 1, kMaxExportScale);
     const bool global = muxer_.wants_global_header();
-    if (!video_.open(format->video_encoder, machine::Vga::kWidth * scale, machine::Vga::kHeight * scale, options_.rate,
-                     global, error) ||
-        !audio_.open(format->audio_encoder, machine::kMixRate, global, error)) {
+    if (!video_.open(*format->video, machine::Vga::kWidth * scale, machine::Vga::kHeight * scale, options_.rate, global,
+                     options_.chip.threads, error) ||
+        !audio_.open(*format->audio, machine::kMixRate, global, options_.chip.threads, error)) {
       return false;
     }
     video_index_ = muxer_.add_stream(video_.context());
@@ -71,46 +69,52 @@ class ExportHost : public Host {
       error = "out of memory";
       return false;
     }
-    return muxer_.write_header(error);
+    return muxer_.write_header(format->muxer_options, error);
   }
 
   machine::ExitStatus run(machine::Machine& machine, const std::function<void()>& program) override {
-    static machine::ImmediatePacer immediate;  // keeps no state
-    machine::Pc& pc = machine.pc();
-    // Ctrl+C ends the show at its next wait; what was made so far becomes
-    // the video.
-    const StopSignals signals(pc);
-    end_when_no_key_can_come(pc);
-    if (options_.title_seconds) leave_title_after(pc, machine::seconds_to_ticks(*options_.title_seconds));
+    const machine::HostFace face(machine);
+    if (options_.title_seconds) leave_title_after(face, machine::seconds_to_ticks(*options_.title_seconds));
     ExportProgress progress(ExportProgress::style_for(options_.quiet, stderr), stderr, options_.plan);
-    progress.follow(pc.trace(), [&pc] { return machine::ticks_to_seconds(pc.timeline().now()); });
+    progress.follow(face.trace(), [face] { return machine::ticks_to_seconds(face.timeline().now()); });
     ChapterMarks chapters;
-    chapters.follow(pc.trace(), [&pc] { return machine::ticks_to_seconds(pc.timeline().now()); });
+    chapters.follow(face.trace(), [face] { return machine::ticks_to_seconds(face.timeline().now()); });
 
-    ExportSession session(pc, FrameGrid(options_.rate), video_, audio_, progress);
+    ExportSession session(face, FrameGrid(options_.rate), video_, audio_, progress);
     video_.start(muxer_, video_index_);
     audio_.start(muxer_, audio_index_);
-    pc.timeline().set_pacer(&session);
     std::optional<ParallelSound> parallel;
     std::optional<SoundProgress> sound_progress;
     if (const ChipThreads& chip = options_.chip; chip.score != nullptr) {
-      parallel.emplace(*chip.score, pc.timeline().samples_rendered(), session, chip.opl, chip.threads);
+      parallel.emplace(*chip.score, face.timeline().samples_rendered(), session, chip.opl, chip.threads);
       progress.follow_sound(sound_progress.emplace(*parallel));
-      pc.timeline().set_sink(&*parallel);
+      face.timeline().set_sink(&*parallel);
     } else {
-      pc.timeline().set_sink(&session);
+      face.timeline().set_sink(&session);
     }
     const auto started = std::chrono::steady_clock::now();
-    const machine::ExitStatus status = run_until_end(machine, program);
-    const double seconds = machine::ticks_to_seconds(pc.timeline().now());
-    if (parallel) parallel->finish();
-    session.finish();
-    muxer_.set_chapters(chapters.chapters(), FrameGrid(options_.rate).seconds_of(session.frames()));
-    pc.timeline().set_sink(nullptr);
-    pc.timeline().set_pacer(&immediate);
-    progress.finish(status == machine::ExitStatus::normal && !StopSignals::raised() && !video_.failed() &&
-                    !audio_.failed());
+    RunPlan plan;
+    plan.pacer = &session;
+    // Ctrl+C ends the show at its next wait (run_machine); what was made
+    // so far becomes the video.
+    plan.finish = [&](machine::ExitStatus status) {
+      const double seconds = machine::ticks_to_seconds(face.timeline().now());
+      if (parallel) parallel->finish();
+      session.finish();
+      muxer_.set_chapters(chapters.chapters(), FrameGrid(options_.rate).seconds_of(session.frames()));
+      face.timeline().set_sink(nullptr);
+      progress.finish(status == machine::ExitStatus::normal && !StopSignals::raised() && !video_.failed() &&
+                      !audio_.failed());
+      return write_file(status, seconds, started, parallel ? parallel->parts() : 0);
+    };
+    return run_machine(machine, plan, program);
+  }
 
+ private:
+  // The video made whole and given its name, and what was made said; the
+  // status of the run.
+  machine::ExitStatus write_file(machine::ExitStatus status, double seconds,
+                                 std::chrono::steady_clock::time_point started, int sound_parts) {
     std::string error;
     if (video_.failed()) {
       error = video_.error();
@@ -140,13 +144,11 @@ class ExportHost : public Host {
       std::fprintf(stderr, "tambrix: the show ended on a failure after %s; %s shows it as far as it went\n",
                    clock_text(seconds).c_str(), options_.file.c_str());
     } else {
-      report(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-             parallel ? parallel->parts() : 0);
+      report(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), sound_parts);
     }
     return status;
   }
 
- private:
   void report(double seconds, double wall, int sound_parts) const {
     if (options_.quiet) return;
     std::error_code ec;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "machine/pc/trace.h"
+#include "machine/host_face.h"
 #include "text/ascii.h"
 
 namespace host {

@@ -6,11 +6,7 @@
 
 #include "host/export/frame_grid.h"
 #include "host/export/screen_snapshot.h"
-#include "machine/pc/timeline.h"
-
-namespace machine {
-class Pc;
-}
+#include "machine/host_face.h"
 
 namespace host {
 
@@ -28,7 +24,8 @@ class VideoEncoder;
 // encoder is waited for unless it falls far behind.
 class ExportSession : public machine::Pacer, public machine::SoundSink {
  public:
-  ExportSession(machine::Pc& pc, FrameGrid grid, VideoEncoder& video, AudioEncoder& audio, ExportProgress& progress);
+  ExportSession(const machine::HostFace& machine, FrameGrid grid, VideoEncoder& video, AudioEncoder& audio,
+                ExportProgress& progress);
 
   void wait_until(machine::Timeline& timeline, machine::Ticks target) override;
   void write(std::span<const float> mono) override;
@@ -43,7 +40,7 @@ class ExportSession : public machine::Pacer, public machine::SoundSink {
  private:
   void look(std::int64_t frame);
 
-  machine::Pc& pc_;
+  machine::HostFace machine_;
   FrameGrid grid_;
   VideoEncoder& video_;
   AudioEncoder& audio_;

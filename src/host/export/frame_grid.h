@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/pc/clock.h"
+#include "machine/host_face.h"
 
 namespace host {
 

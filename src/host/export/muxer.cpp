@@ -96,11 +96,10 @@ int Muxer::add_stream(const AVCodecContext& encoder) {
   return stream->index;
 }
 
-bool Muxer::write_header(std::string& error) {
+bool Muxer::write_header(std::span<const AvOption> muxer_options, std::string& error) {
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
-  // The index at the front: a player can start before the whole file is there.
-  if (std::strcmp(format_->oformat->name, "mp4") == 0) av_dict_set(&options, "movflags", "+faststart", 0);
+  for (const AvOption& o : muxer_options) av_dict_set(&options, o.name, o.value, 0);
   const int r = avformat_write_header(format_, &options);
   av_dict_free(&options);
   if (r < 0) {

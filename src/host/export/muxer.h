@@ -1,11 +1,13 @@
 #pragma once
 
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/export/av_handles.h"
 #include "host/export/chapters.h"
+#include "host/export/export_format.h"
 
 namespace files {
 class SafeFile;
@@ -29,7 +31,8 @@ class Muxer {
   bool wants_global_header() const;
   // A stream for an opened encoder; its index.
   int add_stream(const AVCodecContext& encoder);
-  bool write_header(std::string& error);
+  // `options`: the muxer's own (ExportFormat::muxer_options).
+  bool write_header(std::span<const AvOption> options, std::string& error);
 
   // Takes a packet of stream `index`, its times in the encoder's time base.
   // False once writing failed (the first failure is kept; see error()).

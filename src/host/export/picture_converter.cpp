@@ -46,8 +46,10 @@ void PictureConverter::compose(const RgbImage& screen) {
 
 bool PictureConverter::convert(const RgbImage& screen, AVFrame& frame) {
   if (!scaler_ || frame.width != width_ || frame.height != height_ || frame.format != format_) return false;
-  compose(screen);
-  const std::uint8_t* planes[1] = {canvas_.rgb.data()};
+  // A screen that fills the picture as it is needs no canvas.
+  const bool whole = screen.width == width_ && screen.height == height_;
+  if (!whole) compose(screen);
+  const std::uint8_t* planes[1] = {whole ? screen.rgb.data() : canvas_.rgb.data()};
   const int strides[1] = {width_ * 3};
   return sws_scale(scaler_.get(), planes, strides, 0, height_, frame.data, frame.linesize) == height_;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/export/av_handles.h"
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/headless/screen_image.h"
-#include "machine/pc/vga.h"
+#include "host/screen/screen_image.h"
+#include "machine/host_face.h"
 
 namespace host {
 

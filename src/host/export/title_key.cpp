@@ -2,17 +2,15 @@
 
 #include <memory>
 
-#include "machine/pc/pc.h"
-
 namespace host {
 
-void leave_title_after(machine::Pc& pc, machine::Ticks delay) {
+void leave_title_after(const machine::HostFace& face, machine::Ticks delay) {
   auto typed = std::make_shared<bool>(false);
   const machine::KeyCode space = *machine::Keyboard::from_name("space");
-  pc.keyboard().on_found_empty([&pc, delay, typed, space] {
+  face.keyboard().on_found_empty([face, delay, typed, space] {
     if (*typed) return;
     *typed = true;
-    pc.keyboard().schedule(pc.timeline().now() + delay, space);
+    face.keyboard().schedule(face.timeline().now() + delay, space);
   });
 }
 

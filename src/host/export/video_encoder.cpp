@@ -1,8 +1,6 @@
 #include "host/export/video_encoder.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-}
+#include <algorithm>
 
 #include "host/export/muxer.h"
 
@@ -20,31 +18,23 @@ constexpr std::size_t kQueuedBytes = 64u << 20;
 // new song.
 constexpr double kHoldSeconds = 1;
 constexpr double kKeyFrameSeconds = 30;
-
-void set_encoder_options(AVCodecContext& c, const std::string& encoder) {
-  if (encoder == "libx264") {
-    av_opt_set(c.priv_data, "preset", "veryfast", 0);
-    av_opt_set(c.priv_data, "crf", "21", 0);
-  } else if (encoder == "libvpx-vp9") {
-    av_opt_set(c.priv_data, "deadline", "realtime", 0);
-    av_opt_set_int(c.priv_data, "cpu-used", 8, 0);
-    av_opt_set_int(c.priv_data, "row-mt", 1, 0);
-    av_opt_set_int(c.priv_data, "crf", 32, 0);
-    c.bit_rate = 0;
-  }
-}
+// Converting a screen takes about as long as the encoder's own part of the
+// work on its thread: a few threads keep well ahead.
+constexpr int kMostConverters = 4;
+constexpr int kMostEncoderThreads = 32;
 
 }  // namespace
 
-VideoEncoder::VideoEncoder() : packet_(av_packet_alloc()), changes_(kQueuedBytes) {}
+VideoEncoder::VideoEncoder() : packet_(av_packet_alloc()) {}
 
 VideoEncoder::~VideoEncoder() {
   if (thread_.joinable()) finish(0);
 }
 
-bool VideoEncoder::open(const std::string& encoder, int width, int height, FrameRate rate, bool global_header,
+bool VideoEncoder::open(const Codec& settings, int width, int height, FrameRate rate, bool global_header, int threads,
                         std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
+  const std::string encoder = settings.encoder;
+  const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder);
   codec_.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
   if (!codec_ || !packet_) {
     error = "no " + encoder + " encoder";
@@ -63,27 +53,23 @@ bool VideoEncoder::open(const std::string& encoder, int width, int height, Frame
   hold_frames_ = grid.frames_in(kHoldSeconds);
   key_frames_ = grid.frames_in(kKeyFrameSeconds);
   c.gop_size = static_cast<int>(key_frames_);
-  c.thread_count = 0;
+  if (settings.threads_per_vga > 0) {
+    const int vgas = std::max(1, width * height / (machine::Vga::kWidth * machine::Vga::kHeight));
+    c.thread_count = std::min(settings.threads_per_vga * vgas, kMostEncoderThreads);
+  } else {
+    c.thread_count = 0;
+  }
   if (global_header) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  set_encoder_options(c, encoder);
+  c.bit_rate = settings.bit_rate;
+  set_av_options(c.priv_data, settings.options);
   const int r = avcodec_open2(&c, codec, nullptr);
   if (r < 0) {
     error = "cannot open the " + encoder + " encoder: " + av::error_text(r);
     return false;
   }
-  picture_.reset(av_frame_alloc());
-  if (!picture_) {
-    error = "out of memory";
-    return false;
-  }
-  picture_->format = c.pix_fmt;
-  picture_->width = width;
-  picture_->height = height;
-  if (av_frame_get_buffer(picture_.get(), 0) < 0) {
-    error = "out of memory";
-    return false;
-  }
-  converter_ = std::make_unique<PictureConverter>(width, height, c.pix_fmt);
+  const int converters = std::clamp(threads, 1, kMostConverters);
+  pictures_ = std::make_unique<ConvertedPictures>(width, height, c.pix_fmt, converters, kQueuedBytes,
+                                                  static_cast<std::size_t>(2 * converters));
   return true;
 }
 
@@ -94,13 +80,12 @@ void VideoEncoder::start(Muxer& muxer, int index) {
 }
 
 void VideoEncoder::show(std::int64_t frame, std::shared_ptr<const ScreenSnapshot> screen, std::size_t bytes) {
-  changes_.push({frame, std::move(screen)}, bytes);
+  if (pictures_) pictures_->push(frame, std::move(screen), bytes);
 }
 
 void VideoEncoder::finish(std::int64_t frames) {
   if (!thread_.joinable()) return;
-  changes_.push({frames, nullptr});
-  changes_.close();
+  pictures_->push_end(frames);
   thread_.join();
 }
 
@@ -111,9 +96,9 @@ void VideoEncoder::fail(const std::string& why) {
 }
 
 void VideoEncoder::run() {
-  while (auto change = changes_.pop()) {
+  while (auto change = pictures_->pop()) {
     if (failed_.load()) continue;  // keeps taking, so the machine never waits on a dead encoder
-    if (!change->screen) {
+    if (change->end) {
       end_ = std::max(change->frame, last_encoded_ + 1);
       if (have_picture_) {
         hold_until(end_);
@@ -128,11 +113,11 @@ void VideoEncoder::run() {
     }
     if (change->frame <= last_encoded_) continue;
     hold_until(change->frame);
-    render_screen(change->screen->parts(), rendered_);
-    if (av_frame_make_writable(picture_.get()) < 0 || !converter_->convert(rendered_, *picture_)) {
+    if (!change->picture) {
       fail("cannot convert a picture for the encoder");
       continue;
     }
+    picture_ = std::move(change->picture);
     have_picture_ = true;
     encode(change->frame);
   }

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "host/export/av_handles.h"
-#include "host/export/bounded_queue.h"
+#include "host/export/converted_pictures.h"
+#include "host/export/export_format.h"
 #include "host/export/frame_grid.h"
-#include "host/export/picture_converter.h"
 #include "host/export/screen_snapshot.h"
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 namespace host {
 
@@ -33,7 +33,9 @@ class VideoEncoder {
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
   // Opens the encoder before the show starts; false, with the reason.
-  bool open(const std::string& encoder, int width, int height, FrameRate rate, bool global_header, std::string& error);
+  // `threads`: how many convert the screens to pictures ahead of it.
+  bool open(const Codec& codec, int width, int height, FrameRate rate, bool global_header, int threads,
+            std::string& error);
   const AVCodecContext& context() const { return *codec_; }
 
   // Starts the thread, which writes stream `index` of `muxer`.
@@ -49,11 +51,6 @@ class VideoEncoder {
   const std::string& error() const { return error_; }
 
  private:
-  struct Change {
-    std::int64_t frame;
-    std::shared_ptr<const ScreenSnapshot> screen;  // none: the end
-  };
-
   void run();
   void hold_until(std::int64_t frame);
   void encode(std::int64_t frame);
@@ -62,17 +59,15 @@ class VideoEncoder {
   void fail(const std::string& why);
 
   av::CodecContext codec_;
-  av::Frame picture_;
+  av::Frame picture_;  // the last one shown
   av::Packet packet_;
-  std::unique_ptr<PictureConverter> converter_;
-  RgbImage rendered_;
+  std::unique_ptr<ConvertedPictures> pictures_;
   std::int64_t hold_frames_ = 1, key_frames_ = 1;
   std::int64_t last_encoded_ = -1, next_key_ = 0, end_ = -1;
   bool have_picture_ = false;
   // Frames given to the encoder and packets waiting to learn their length.
   std::set<std::int64_t> encoded_frames_;
   std::deque<av::Packet> waiting_;
-  BoundedQueue<Change> changes_;
   Muxer* muxer_ = nullptr;
   int index_ = -1;
   std::thread thread_;

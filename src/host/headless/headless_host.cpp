@@ -3,10 +3,7 @@
 #include <memory>
 
 #include "host/headless/recording_session.h"
-#include "host/idle_end.h"
-#include "host/stop_signals.h"
-#include "machine/machine.h"
-#include "machine/pc/pc.h"
+#include "host/run_machine.h"
 
 namespace host {
 
@@ -18,22 +15,15 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(HostOptions options) : options_(std::move(options)) {}
 
   machine::ExitStatus run(machine::Machine& machine, const std::function<void()>& program) override {
-    static machine::ImmediatePacer immediate;  // keeps no state
-    machine::Pc& pc = machine.pc();
-    // Until the recording is finished, a stop signal is a stop of the
-    // machine, as in the window: the show ends at its next wait.
-    const StopSignals signals(pc);
-    end_when_no_key_can_come(pc);
-    if (!options_.record_dir) {
-      pc.timeline().set_pacer(&immediate);
-      return run_until_end(machine, program);
-    }
-    RecordingSession recording(pc, *options_.record_dir, options_.chip);
-    pc.timeline().set_pacer(&recording);
-    const machine::ExitStatus status = run_until_end(machine, program);
-    recording.finish();
-    pc.timeline().set_pacer(&immediate);
-    return recording.failed() ? machine::with_output_failure(status) : status;
+    if (!options_.record_dir) return run_machine(machine, {}, program);
+    RecordingSession recording(machine::HostFace(machine), *options_.record_dir, options_.chip);
+    RunPlan plan;
+    plan.pacer = &recording;
+    plan.finish = [&recording](machine::ExitStatus status) {
+      recording.finish();
+      return recording.failed() ? machine::with_output_failure(status) : status;
+    };
+    return run_machine(machine, plan, program);
   }
 
  private:

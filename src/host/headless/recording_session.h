@@ -3,14 +3,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "host/headless/recorder.h"
 #include "host/host.h"
 #include "host/parallel_sound.h"
-#include "machine/pc/timeline.h"
-
-namespace machine {
-class Pc;
-}
+#include "host/record/recorder.h"
+#include "machine/host_face.h"
 
 namespace host {
 
@@ -23,7 +19,7 @@ class RecordingSession : public machine::Pacer {
   // Records nothing when the folder cannot be made (said on standard error).
   // With a score in `chip`, the FM chip's sound is rendered on threads of
   // its own (ParallelSound).
-  RecordingSession(machine::Pc& pc, const std::filesystem::path& dir, const ChipThreads& chip = {});
+  RecordingSession(const machine::HostFace& machine, const std::filesystem::path& dir, const ChipThreads& chip = {});
   ~RecordingSession() override;
   RecordingSession(const RecordingSession&) = delete;
   RecordingSession& operator=(const RecordingSession&) = delete;
@@ -34,7 +30,7 @@ class RecordingSession : public machine::Pacer {
   bool failed() const { return failed_; }
 
  private:
-  machine::Pc& pc_;
+  machine::HostFace machine_;
   std::optional<Recorder> recorder_;
   std::optional<ParallelSound> parallel_;
   bool failed_ = false;

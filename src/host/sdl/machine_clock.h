@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "host/headless/recorder.h"
-#include "machine/pc/timeline.h"
+#include "host/record/recorder.h"
+#include "machine/host_face.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "machine/pc/keyboard.h"
+#include "machine/host_face.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 namespace host {
 

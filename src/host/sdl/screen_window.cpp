@@ -6,7 +6,7 @@
 #include "host/letterbox.h"
 #include "host/sdl/system_allocations.h"
 #include "host/sdl/x_server.h"
-#include "machine/pc/vga.h"
+#include "machine/host_face.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/headless/screen_image.h"
 #include "host/host.h"
+#include "host/screen/screen_image.h"
 #include "host/sdl/window_painter.h"
 
 namespace host {

@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <thread>
+#include <optional>
 
-#include "host/headless/recorder.h"
+#include "host/record/recorder.h"
+#include "host/run_machine.h"
 #include "host/sdl/lost_window.h"
 #include "host/sdl/machine_clock.h"
 #include "host/sdl/pc_key_code.h"
@@ -20,8 +21,7 @@
 #include "host/sdl/timed_screens.h"
 #include "host/sdl/wall_clock_pacer.h"
 #include "host/stop_signals.h"
-#include "machine/machine.h"
-#include "machine/pc/pc.h"
+#include "machine/host_face.h"
 
 namespace host {
 
@@ -49,32 +49,6 @@ void push_event(Uint32 type) {
   SystemAllocations system;
   SDL_PushEvent(&e);
 }
-
-// The program on a thread of its own, with the status of its end.
-class ProgramThread {
- public:
-  ProgramThread(machine::Machine& machine, const std::function<void()>& program, Uint32 wake_event)
-      : thread_([this, &machine, &program, wake_event] {
-          status_ = run_until_end(machine, program);
-          done_.store(true);
-          push_event(wake_event);
-        }) {}
-  ~ProgramThread() { join(); }
-  ProgramThread(const ProgramThread&) = delete;
-  ProgramThread& operator=(const ProgramThread&) = delete;
-
-  bool done() const { return done_.load(); }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // Valid once joined.
-  machine::ExitStatus status() const { return status_; }
-
- private:
-  machine::ExitStatus status_ = machine::ExitStatus::fatal;
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
 
 class SdlHost : public Host {
  public:
@@ -104,7 +78,7 @@ class SdlHost : public Host {
   SdlHost& operator=(const SdlHost&) = delete;
 
   machine::ExitStatus run(machine::Machine& machine, const std::function<void()>& program) override {
-    machine::Pc& pc = machine.pc();
+    const machine::HostFace face(machine);
     std::unique_ptr<Recorder> recorder;
     bool recording_failed = false;
     if (options_.record_dir) {
@@ -116,53 +90,53 @@ class SdlHost : public Host {
       }
     }
     const Uint32 wake_event = SDL_RegisterEvents(1);
-    StopSignals signals;
     // The event loop sleeps until something happens: an event, the program's
     // end, or a change of the screen, taken with its machine time at the
     // program's next wait and shown when the wall clock reaches that time.
     TimedScreens screens;
     std::uint64_t taken_version = 0;
-    WallClockPacer pacer(pc, [&pc, &screens, &taken_version, wake_event](machine::Ticks now) {
-      const std::uint64_t version = pc.vga().version.load(std::memory_order_acquire);
+    WallClockPacer pacer(face, [face, &screens, &taken_version, wake_event](machine::Ticks now) {
+      const std::uint64_t version = face.screen().version.load(std::memory_order_acquire);
       if (version == taken_version) return;
       taken_version = version;
-      screens.add(now, pc.vga());
+      screens.add(now, face.screen());
       push_event(wake_event);
     });
-    pc.timeline().set_pacer(&pacer);
-    machine::ExitStatus status;
-    machine::Ticks ended_at;
-    {
-      MachineClock clock(pc.timeline(), recorder.get());
-      // The rendering runs ahead in the clock's steps; the program's waits
-      // keep their lengths within them.
-      pc.timeline().set_program_lag(clock.step());
-      ProgramThread program_thread(machine, program, wake_event);
-      clock.start();
-      event_loop(pc, *window_, recorder.get(), program_thread, screens, clock);
-      program_thread.join();
-      clock.stop_recording();
-      ended_at = pc.timeline().now();
-      status = program_thread.status();
-      clock.stop();
-    }
-    static machine::ImmediatePacer after_the_end;  // keeps no state
-    pc.timeline().set_pacer(&after_the_end);
-    pc.timeline().set_program_lag(0);
+    std::optional<MachineClock> clock(std::in_place, face.timeline(), recorder.get());
+    // The rendering runs ahead in the clock's steps; the program's waits
+    // keep their lengths within them.
+    face.timeline().set_program_lag(clock->step());
+    machine::Ticks ended_at = 0;
+    RunPlan plan;
+    plan.pacer = &pacer;
+    plan.attended = true;
+    plan.on_program_end = [wake_event] { push_event(wake_event); };
+    plan.beside = [&](const std::atomic<bool>& program_done) {
+      clock->start();
+      event_loop(face, *window_, recorder.get(), program_done, screens, *clock);
+    };
+    plan.finish = [&](machine::ExitStatus status) {
+      clock->stop_recording();
+      ended_at = face.timeline().now();
+      clock.reset();
+      return status;
+    };
+    const machine::ExitStatus status = run_machine(machine, plan, program);
+    face.timeline().set_program_lag(0);
     if (recorder) {
-      recorder->finish(pc.vga(), ended_at);
+      recorder->finish(face.screen(), ended_at);
       recording_failed = !recorder->ok();
     }
     return recording_failed ? machine::with_output_failure(status) : status;
   }
 
  private:
-  void event_loop(machine::Pc& pc, ScreenWindow& window, Recorder* recorder, const ProgramThread& program,
-                  TimedScreens& screens, const MachineClock& clock) {
+  void event_loop(const machine::HostFace& face, ScreenWindow& window, Recorder* recorder,
+                  const std::atomic<bool>& program_done, TimedScreens& screens, const MachineClock& clock) {
     IndexedScreen screen;
     RgbImage image;
     auto next_frame = steady_clock::now();
-    while (!program.done()) {
+    while (!program_done.load()) {
       // Until the next screen is due (or the next frame after it), else
       // until something happens.
       auto wait = kQuietWait;
@@ -176,11 +150,11 @@ class SdlHost : public Host {
       SDL_Event e;
       if (wait_event(e, static_cast<int>(wait.count()))) {
         do {
-          handle(e, pc, window);
+          handle(e, face, window);
         } while (poll_event(e));
       }
-      if (StopSignals::raised()) pc.request_stop(machine::ExitStatus::normal, "signal");
-      if (LostWindowWatch::lost()) pc.request_stop(machine::ExitStatus::normal, "window closed");
+      if (StopSignals::raised()) face.request_stop(machine::ExitStatus::normal, "signal");
+      if (LostWindowWatch::lost()) face.request_stop(machine::ExitStatus::normal, "window closed");
       if (options_.window_title) window.set_title(options_.window_title());
       const auto now = steady_clock::now();
       if (now < next_frame) continue;
@@ -196,14 +170,14 @@ class SdlHost : public Host {
     }
   }
 
-  static void handle(const SDL_Event& e, machine::Pc& pc, ScreenWindow& window) {
+  static void handle(const SDL_Event& e, const machine::HostFace& face, ScreenWindow& window) {
     switch (e.type) {
       case SDL_QUIT:
-        pc.request_stop(machine::ExitStatus::normal, "window closed");
+        face.request_stop(machine::ExitStatus::normal, "window closed");
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          pc.request_stop(machine::ExitStatus::normal, "window closed");
+          face.request_stop(machine::ExitStatus::normal, "window closed");
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           window.redraw();
         }
@@ -214,7 +188,7 @@ class SdlHost : public Host {
         if (enter && (k.mod & KMOD_ALT) != 0) {
           if (e.key.repeat == 0) window.toggle_fullscreen();
         } else if (const auto code = pc_key_code(k.scancode, k.sym, k.mod)) {
-          pc.keyboard().type(*code);
+          face.keyboard().type(*code);
         }
         break;
       }

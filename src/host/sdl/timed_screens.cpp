@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "machine/pc/vga.h"
+#include "machine/host_face.h"
 
 namespace host {
 

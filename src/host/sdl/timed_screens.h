@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/headless/screen_image.h"
-#include "machine/pc/clock.h"
+#include "host/screen/screen_image.h"
+#include "machine/host_face.h"
 
 namespace machine {
 struct Vga;

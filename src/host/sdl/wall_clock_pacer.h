@@ -3,8 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "machine/pc/pc.h"
-#include "machine/pc/timeline.h"
+#include "machine/host_face.h"
 
 namespace host {
 
@@ -15,17 +14,17 @@ namespace host {
 // did before this wait.
 class WallClockPacer : public machine::Pacer {
  public:
-  explicit WallClockPacer(machine::Pc& pc, std::function<void(machine::Ticks)> before_wait = {})
-      : pc_(pc), before_wait_(std::move(before_wait)) {}
+  explicit WallClockPacer(const machine::HostFace& machine, std::function<void(machine::Ticks)> before_wait = {})
+      : machine_(machine), before_wait_(std::move(before_wait)) {}
 
   void wait_until(machine::Timeline& timeline, machine::Ticks target) override {
     if (before_wait_) before_wait_(timeline.now());
     if (timeline.rendered_until() >= target) return;
-    timeline.block_until([&] { return timeline.rendered_until() >= target || pc_.stop_requested(); });
+    timeline.block_until([&] { return timeline.rendered_until() >= target || machine_.stop_requested(); });
   }
 
  private:
-  machine::Pc& pc_;
+  machine::HostFace machine_;
   std::function<void(machine::Ticks)> before_wait_;
 };
 

@@ -12,7 +12,8 @@ constexpr std::uint16_t kNothingToDo = 1;
 constexpr std::uint16_t kNoSuchFunction = 0xFFFF;
 }  // namespace
 
-FmDriver::FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, OplRegisterLog* log, FmScore* score)
+FmDriver::FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, register_log::OplRegisterLog* log,
+                   FmScore* score)
     : pc_(pc),
       segment_(segment),
       score_(score),
@@ -209,7 +210,7 @@ void FmDriver::render(std::int64_t first_sample, std::span<float> out, bool audi
   rendered_end_ = end;
 }
 
-std::unique_ptr<Resident> install_fm_driver(Pc& pc, OplRegisterLog* log, FmScore* score) {
+std::unique_ptr<Resident> install_fm_driver(Pc& pc, register_log::OplRegisterLog* log, FmScore* score) {
   const auto segment = pc.dos().memory().allocate(FmDriver::kParagraphs);
   if (!segment) return nullptr;
   return std::make_unique<FmDriver>(pc, *segment, pc.settings().fm_driver_vector, log, score);

@@ -8,7 +8,7 @@
 #include "machine/fmdrv/fm_output.h"
 #include "machine/fmdrv/fm_score.h"
 #include "machine/fmdrv/opl_chip.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "machine/fmdrv/opl_register_tap.h"
 #include "machine/fmdrv/opl_voices.h"
 #include "machine/pc/clock.h"
 #include "machine/pc/far_address.h"
@@ -41,7 +41,8 @@ class FmDriver final : public Resident, public SoundSource {
   // Every register write goes to `log` too, when there is one. Given a
   // score, the driver renders no sound: its chip's writes and resets and
   // its output stage's changes go to the score instead.
-  FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, OplRegisterLog* log = nullptr, FmScore* score = nullptr);
+  FmDriver(Pc& pc, std::uint16_t segment, std::uint8_t vector, register_log::OplRegisterLog* log = nullptr,
+           FmScore* score = nullptr);
   ~FmDriver() override;
   FmDriver(const FmDriver&) = delete;
   FmDriver& operator=(const FmDriver&) = delete;
@@ -72,17 +73,17 @@ class FmDriver final : public Resident, public SoundSource {
   void restart_timer() { next_fire_ = now() + divisor_; }
 
   // The register log and the score alike, as the register tap reaches them.
-  class Logs final : public OplRegisterLog {
+  class Logs final : public register_log::OplRegisterLog {
    public:
-    Logs(OplRegisterLog* log, FmScore* score) : log_(log), score_(score) {}
+    Logs(register_log::OplRegisterLog* log, FmScore* score) : log_(log), score_(score) {}
     bool any() const { return log_ != nullptr || score_ != nullptr; }
-    void record(const OplWrite& w) override {
+    void record(const register_log::OplWrite& w) override {
       if (log_ != nullptr) log_->record(w);
       if (score_ != nullptr) score_->add({w.sample, FmEvent::Kind::write, w.reg, w.value});
     }
 
    private:
-    OplRegisterLog* log_;
+    register_log::OplRegisterLog* log_;
     FmScore* score_;
   };
 
@@ -109,6 +110,7 @@ class FmDriver final : public Resident, public SoundSource {
 // offset 0103h of its segment. Every register write it gives the chip goes
 // to `log` too, when there is one; the log must outlive the driver.
 // Given a score, the driver renders none of its sound (see FmDriver).
-std::unique_ptr<Resident> install_fm_driver(Pc& pc, OplRegisterLog* log = nullptr, FmScore* score = nullptr);
+std::unique_ptr<Resident> install_fm_driver(Pc& pc, register_log::OplRegisterLog* log = nullptr,
+                                            FmScore* score = nullptr);
 
 }  // namespace machine::fmdrv

@@ -40,8 +40,4 @@ class Console {
   std::uint8_t graphics_colour_ = 15;
 };
 
-// The 8x16 text-mode font (code page 437 layout), made at build time from
-// the system's console font: 256 glyphs of 16 rows, bit 7 leftmost.
-const std::uint8_t* text_mode_font();
-
 }  // namespace machine

@@ -12,7 +12,7 @@ namespace {
 
 using convert::cmf::ChipCheck;
 using convert::cmf::ChipNote;
-using machine::fmdrv::OplWrite;
+using register_log::OplWrite;
 
 // At 96 ticks a second the timer's divisor is 12,429: 517.87 samples a tick.
 constexpr double kSamplesATick = 12429.0 * 49716.0 / 1193180.0;
@@ -20,18 +20,18 @@ constexpr std::int64_t kStart = 1000;
 
 std::int64_t at_tick(double tick) { return kStart + static_cast<std::int64_t>(tick * kSamplesATick + 0.5); }
 
-cmf::SongFile song_of(const cmf::MusicBuilder& m) {
+cmf::Song song_of(const cmf::MusicBuilder& m) {
   cmf::Song s;
   s.ticks_per_second = 96;
   s.music = m.bytes();
   std::string error;
   auto song = cmf::read_song(cmf::encode(s), error);
   EXPECT_TRUE(song) << error;
-  return song ? *song : cmf::SongFile{};
+  return song ? *song : cmf::Song{};
 }
 
-ChipCheck check(const cmf::SongFile& song, const std::vector<ChipNote>& chip) {
-  return convert::cmf::check_chip(song, convert::cmf::notes_of(song.music), chip);
+ChipCheck check(const cmf::Song& song, const std::vector<ChipNote>& chip) {
+  return convert::cmf::check_chip(song, convert::cmf::notes_of(song.parsed), chip);
 }
 
 ChipNote keyed(int voice, double on_tick, double off_tick) { return {voice, at_tick(on_tick), at_tick(off_tick)}; }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format/cmf/cmf_writer.h"
-#include "machine/fmdrv/opl_register_log.h"
+#include "format/register_log/opl_register_log.h"
 #include "support/one_song_show.h"
 #include "support/temp_folder.h"
 
@@ -116,15 +116,15 @@ TEST(CmfInfoTool, ChecksASongAgainstTheChipsLog) {
 
   // The first key-off of voice 0 written at once after its key-on: the note
   // lost as the driver once lost it.
-  std::vector<machine::fmdrv::OplWrite> writes;
-  ASSERT_TRUE(machine::fmdrv::parse_opl_log(testing_support::read_file(log), writes));
+  std::vector<register_log::OplWrite> writes;
+  ASSERT_TRUE(register_log::parse_opl_log(testing_support::read_file(log), writes));
   std::string doctored;
   bool keyed = false, moved = false;
   for (const auto& w : writes) {
-    doctored += machine::fmdrv::opl_log_line(w) + "\n";
+    doctored += register_log::opl_log_line(w) + "\n";
     if (w.reg == 0xB0 && (w.value & 0x20) != 0 && !keyed) {
       keyed = true;
-      doctored += machine::fmdrv::opl_log_line({w.sample, 0xB0, static_cast<std::uint8_t>(w.value & ~0x20)}) + "\n";
+      doctored += register_log::opl_log_line({w.sample, 0xB0, static_cast<std::uint8_t>(w.value & ~0x20)}) + "\n";
       moved = true;
     }
   }

@@ -14,7 +14,7 @@ namespace {
 using convert::cmf::SongReport;
 
 struct Reported {
-  cmf::SongFile song;
+  cmf::Song song;
   SongReport report;
   std::string text;
 };

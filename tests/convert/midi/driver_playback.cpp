@@ -1,5 +1,8 @@
 #include "convert/midi/driver_playback.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <memory>
 
 #include "machine/fmdrv/cmf_sequencer.h"
@@ -21,6 +24,37 @@ bool play_through_driver(const std::vector<std::uint8_t>& cmf, machine::fmdrv::O
   sequencer.start({kSegment, u16(8)});
   for (int tick = 0; tick < 10'000'000 && !ended; ++tick) sequencer.tick();
   return ended;
+}
+
+namespace {
+
+class KeyOnCounter : public machine::fmdrv::OplRegisters {
+ public:
+  void write(std::uint8_t reg, std::uint8_t value) override {
+    if (reg >= 0xB0 && reg <= 0xB8) {
+      const bool on = (value & 0x20) != 0;
+      if (on && !on_[reg - 0xB0]) ++key_ons;
+      on_[reg - 0xB0] = on;
+    } else if (reg == 0xBD) {
+      for (int bit = 0; bit < 5; ++bit) {
+        if ((value & (1 << bit)) != 0 && (drums_ & (1 << bit)) == 0) ++key_ons;
+      }
+      drums_ = value & 0x1F;
+    }
+  }
+  int key_ons = 0;
+
+ private:
+  std::array<bool, 9> on_{};
+  int drums_ = 0;
+};
+
+}  // namespace
+
+int key_ons_of(const std::vector<std::uint8_t>& cmf) {
+  KeyOnCounter chip;
+  EXPECT_TRUE(play_through_driver(cmf, chip));
+  return chip.key_ons;
 }
 
 }  // namespace convert_testing

@@ -66,7 +66,7 @@ TEST(Midi2CmfTool, TakesTheOptionsAndAnotherBank) {
   EXPECT_EQ(cmf.title, "Other");
   EXPECT_EQ(cmf.composer, "Me");
   ASSERT_FALSE(cmf.instruments.empty());
-  EXPECT_EQ(cmf.instruments[0][0], 19);  // the marked bank's program 19
+  EXPECT_EQ(cmf.instruments[0].bytes[0], 19);  // the marked bank's program 19
   EXPECT_EQ(run.out.rfind("{\"file\":", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("\"ok\":true"), std::string::npos);
   EXPECT_NE(run.out.find("\"bytes\":" + std::to_string(s.size())), std::string::npos) << run.out;

@@ -101,13 +101,13 @@ TEST(MidiRules, TwoTracksAreMergedInTime) {
   // with it), at its time.
   std::vector<std::pair<int, std::uint32_t>> got;
   for (const auto& n : c.cmf.notes())
-    got.push_back({c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0], n.on});
+    got.push_back({c.cmf.instruments.at(static_cast<std::size_t>(n.instrument)).bytes[0], n.on});
   const std::vector<std::pair<int, std::uint32_t>> want = {
       {10, 0}, {20, rounded_ticks(0.125)}, {20, rounded_ticks(0.5)}, {10, rounded_ticks(0.5)}};
   EXPECT_EQ(got.size(), want.size());
   for (const auto& w : want) EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << w.first << " " << w.second;
   // Two records, each on a channel of its own, set once.
-  EXPECT_EQ(std::count(c.cmf.channels_in_use.begin(), c.cmf.channels_in_use.end(), 1), 2);
+  EXPECT_EQ(c.cmf.channels_in_use.size(), 2u);
   EXPECT_LE(c.cmf.of_kind(0xC).size(), 2u);
 }
 
@@ -124,7 +124,7 @@ TEST(MidiRules, DrumsPlayTheBankPercussionOnTheirFixedNotes) {
     const int key = i == 0 ? 36 : 42;
     EXPECT_EQ(notes[i].key, key - 10 + 12);  // the marked bank's fixed note, an octave up
     const auto record = convert::bank::cmf_record(bank.percussion_for_key(key)->voice(), 0).bytes;
-    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)), record);
+    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)).bytes, record);
   }
   EXPECT_EQ(c.report().notes_unplayable, 1u);
 }
@@ -189,7 +189,8 @@ TEST(MidiRules, RhythmModeSendsEachDrumKeyToItsNearestDrum) {
     const auto& voice = bank.percussion_for_key(cases[i].key)->voice();
     const auto want = cases[i].channel == 11 ? convert::bank::cmf_record(voice, 0).bytes
                                              : convert::bank::cmf_single_operator_record(voice, 0).bytes;
-    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)), want) << "key " << cases[i].key;
+    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)).bytes, want)
+        << "key " << cases[i].key;
   }
   // A one-operator drum carries the sound's carrier where the driver loads it.
   const auto snare = convert::bank::cmf_single_operator_record(bank.percussion_for_key(38)->voice(), 0).bytes;
@@ -308,7 +309,7 @@ TEST_P(MidiLoudness, VelocityVolumeAndExpressionAreBakedIntoTheRecords) {
     const auto c = convert_song(midi_file({t}));
     ASSERT_TRUE(c.result.ok());
     ASSERT_EQ(c.cmf.notes().size(), 1u);
-    const auto& record = c.cmf.instruments.at(static_cast<std::size_t>(c.cmf.notes()[0].instrument));
+    const auto& record = c.cmf.instruments.at(static_cast<std::size_t>(c.cmf.notes()[0].instrument)).bytes;
     EXPECT_EQ(record[3], 0x40 | std::min(63, program % 16 + k.attenuation)) << "carrier level, program " << program;
     EXPECT_EQ(record[2], 0x40 | std::min(63, 0x10 + (program % 2 == 1 ? k.attenuation : 0)))
         << "modulator level, program " << program;
@@ -343,7 +344,8 @@ TEST(MidiRules, ManyLoudnessesFitTheTableOf128) {
   const auto c = convert_song(midi_file({t}));
   ASSERT_TRUE(c.result.ok());
   EXPECT_LE(c.cmf.instruments.size(), 128u);
-  EXPECT_EQ(c.cmf.instrument_count, c.cmf.instruments.size());
+  EXPECT_EQ(c.cmf.layout.music_offset, c.cmf.layout.instrument_offset + cmf::instrument_size * c.cmf.instruments.size())
+      << "the header counts the records that lie before the music";
   EXPECT_EQ(c.cmf.notes().size(), 15u * 43u);
 }
 
@@ -388,7 +390,7 @@ TEST(MidiRules, TheModulationWheelAndPressureGiveTheNextNotesVibrato) {
   const bool want[] = {false, true, false, true, false};
   const auto bank = marked_bank();
   for (std::size_t i = 0; i < notes.size(); ++i) {
-    const auto& record = c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument));
+    const auto& record = c.cmf.instruments.at(static_cast<std::size_t>(notes[i].instrument)).bytes;
     EXPECT_EQ((record[0] & 0x40) != 0, want[i]) << i;  // modulator 20h
     EXPECT_EQ((record[1] & 0x40) != 0, want[i]) << i;  // carrier 23h
     EXPECT_EQ(record[0] & 0xBF, bank.melodic[0].voice().modulator.character & 0xBF) << i;

@@ -157,14 +157,39 @@ TEST(MidiSize, FrequentDrumsAndLoudnessesTakeChannelsOfTheirOwn) {
   EXPECT_EQ(kept, c.report().kinds.at("note").in - c.report().notes_dropped_for_voices);
   const double per_note = static_cast<double>(c.result.song->cmf.size()) / kept;
   // Two events a note, each a one-byte delta and two data bytes, under
-  // running status but where the parts take turns: 7.3 here.
-  EXPECT_LE(per_note, 7.4) << c.result.song->cmf.size() << " bytes, " << kept << " notes";
+  // running status but where the parts take turns, a chord's three notes
+  // released by one all-notes-off: 6.8 here (7.3 with a note-off each).
+  EXPECT_LE(per_note, 6.85) << c.result.song->cmf.size() << " bytes, " << kept << " notes";
   // The hi-hat's four loudnesses, the kick, the snare and the lead's
   // loudnesses that come most often each keep a channel: program changes
   // are few against the notes.
   EXPECT_LT(c.cmf.of_kind(0xC).size(), kept / 20);
   EXPECT_FALSE(c.cmf.unpaired().has_value());
   EXPECT_EQ(c.cmf.struck_with_every_voice_held, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A long file is tried in parts, so that no stage of the conversion holds
+// all of it: the song it gives is the one the whole file would give.
+TEST(MidiSize, ALongFileIsCutWhereItsFirstPartWouldBe) {
+  ConvertOptions fit;
+  fit.fit = true;
+  const auto whole = convert_song(testing_support::dense_song(300), fit);   // some 29,000 events
+  const auto parts = convert_song(testing_support::dense_song(1500), fit);  // some 144,000
+  ASSERT_TRUE(whole.result.ok()) << whole.result.error;
+  ASSERT_TRUE(parts.result.ok()) << parts.result.error;
+  EXPECT_EQ(parts.report().cut_bar, whole.report().cut_bar);
+  EXPECT_EQ(parts.result.song->cmf, whole.result.song->cmf);
+  EXPECT_EQ(parts.report().notes_after_cut, whole.report().notes_after_cut + 1200u * 48u);
+
+  const auto refused = convert_song(testing_support::dense_song(1500));
+  ASSERT_FALSE(refused.result.ok());
+  EXPECT_EQ(refused.result.error.rfind("too large: its first ", 0), 0u) << refused.result.error;
+  EXPECT_NE(refused.result.error.find("65532; --max-seconds or --fit cuts it"), std::string::npos)
+      << refused.result.error;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 using convert::midi::ConvertOptions;
 using convert::midi::DrumMode;
 using convert_testing::convert_song;
+using convert_testing::key_ons_of;
 using testing_support::midi_file;
 using testing_support::MidiTrack;
 
@@ -21,36 +22,6 @@ std::vector<int> keys_of(const std::vector<testing_support::CmfFile::Note>& note
   for (const auto& n : notes) keys.push_back(n.key);
   std::sort(keys.begin(), keys.end());
   return keys;
-}
-
-// Counts the key-ons that reach the chip: a voice's key-on bit rising, or a
-// rhythm drum's bit in BDh.
-class KeyOnCounter : public machine::fmdrv::OplRegisters {
- public:
-  void write(std::uint8_t reg, std::uint8_t value) override {
-    if (reg >= 0xB0 && reg <= 0xB8) {
-      const bool on = (value & 0x20) != 0;
-      if (on && !on_[reg - 0xB0]) ++key_ons;
-      on_[reg - 0xB0] = on;
-    } else if (reg == 0xBD) {
-      for (int bit = 0; bit < 5; ++bit) {
-        if ((value & (1 << bit)) != 0 && (drums_ & (1 << bit)) == 0) ++key_ons;
-      }
-      drums_ = value & 0x1F;
-    }
-  }
-  int key_ons = 0;
-
- private:
-  std::array<bool, 9> on_{};
-  int drums_ = 0;
-};
-
-// Plays a CMF song to its end through the driver's own sequencer and voices.
-int key_ons_of(const std::vector<std::uint8_t>& cmf) {
-  KeyOnCounter chip;
-  EXPECT_TRUE(convert_testing::play_through_driver(cmf, chip));
-  return chip.key_ons;
 }
 
 TEST(MidiVoices, AChordOfMoreNotesThanVoicesKeepsItsTopAndBottom) {
@@ -165,7 +136,7 @@ TEST(MidiVoices, MelodicChannelsAboveTenMoveOutOfTheRhythmChannels) {
   ASSERT_EQ(notes.size(), 5u);
   for (const auto& n : notes) {
     EXPECT_LT(n.channel, 11);
-    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument))[0],
+    EXPECT_EQ(c.cmf.instruments.at(static_cast<std::size_t>(n.instrument)).bytes[0],
               n.key - 72);  // its own program, an octave up
   }
 }

@@ -379,7 +379,7 @@ TEST(MakeAndPlay, TheCommandSaysWhatIsWrong) {
   const Case cases[] = {
       {"", 2, "name at least one SOURCE"},
       {"--bogus a b", 2, "unknown option --bogus"},
-      {"--jobs 0 a b", 2, "--jobs needs a number from 1 to 1024"},
+      {"--jobs 0 a b", 2, "--jobs: bad value \"0\"; give a whole number from 1 to 1024"},
       {"--shuffle 1 --order x a b", 2, "cannot go together"},
       {"--help", 0, "usage: tambrix-make"},
   };

@@ -36,30 +36,33 @@ void put16(Bytes& b, std::size_t at, std::uint16_t v) {
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-TEST(CmfReader, HeaderTextsInstrumentsAndEventsAreRead) {
-  const Bytes bytes = cmf::encode(two_instrument_song());
+TEST(CmfReader, ASongReadsBackAsItWasWritten) {
+  cmf::Song written = two_instrument_song();
+  written.odd_instrument_offset = true;
+  const Bytes bytes = cmf::encode(written);
   std::string error;
   const auto song = cmf::read_song(bytes, error);
   ASSERT_TRUE(song) << error;
-  const auto& h = song->header;
-  EXPECT_EQ(h.version, 0x0101);
-  EXPECT_EQ(h.ticks_per_quarter, 24);
-  EXPECT_EQ(h.ticks_per_second, 96);
-  EXPECT_EQ(h.basic_tempo, 100);
-  EXPECT_EQ(h.instrument_count, 2);
-  EXPECT_EQ(h.channel_in_use[0], 1);
-  EXPECT_EQ(h.channel_in_use[3], 1);
-  EXPECT_EQ(h.channel_in_use[1], 0);
+  EXPECT_EQ(song->version, 0x0101);
+  EXPECT_EQ(song->ticks_per_quarter, 24);
+  EXPECT_EQ(song->ticks_per_second, 96);
+  EXPECT_EQ(song->tempo, 100);
+  EXPECT_EQ(song->channels_in_use, (std::vector<int>{0, 3})) << "those the music names";
   EXPECT_EQ(song->title, "Ode_to_Joy");
   EXPECT_EQ(song->composer, "Beethoven");
   EXPECT_EQ(song->remarks, "arranged");
-  ASSERT_EQ(song->instruments.size(), 2u);
-  EXPECT_EQ(song->instruments[0].bytes[0], 1);
+  EXPECT_EQ(song->instruments, written.instruments);
   EXPECT_EQ(song->instruments[0].bytes[15], 16);
-  EXPECT_EQ(song->instruments[1].bytes[0], 0);
-  EXPECT_EQ(song->file_bytes, bytes.size());
+  EXPECT_EQ(song->music, written.music);
+  EXPECT_EQ(song->odd_instrument_offset, written.odd_instrument_offset);
+  EXPECT_EQ(cmf::encode(*song), bytes) << "written again, the same file";
 
-  const auto& events = song->music.events;
+  const cmf::Layout& at = song->layout;
+  EXPECT_EQ(at.file_bytes, bytes.size());
+  EXPECT_EQ(at.title_offset, cmf::header_size);
+  EXPECT_EQ(at.instrument_offset % 2, written.odd_instrument_offset ? 1 : 0);
+  EXPECT_EQ(at.music_offset, at.instrument_offset + 2 * cmf::instrument_size);
+  const auto& events = song->parsed.events;
   struct Want {
     std::uint64_t tick;
     EventKind kind;
@@ -79,10 +82,10 @@ TEST(CmfReader, HeaderTextsInstrumentsAndEventsAreRead) {
     EXPECT_EQ(events[i].data2, want[i].data2) << i;
   }
   EXPECT_EQ(events[4].length, 3u);
-  EXPECT_EQ(events[0].offset, h.music_offset + 1u) << "offsets are the file's, after the delay";
-  EXPECT_EQ(events[2].offset, h.music_offset + 8u) << "running status: the data byte";
-  EXPECT_EQ(song->music.end_tick, 69u);
-  EXPECT_EQ(song->music.end_offset, bytes.size());
+  EXPECT_EQ(events[0].offset, at.music_offset + 1u) << "offsets are the file's, after the delay";
+  EXPECT_EQ(events[2].offset, at.music_offset + 8u) << "running status: the data byte";
+  EXPECT_EQ(song->parsed.end_tick, 69u);
+  EXPECT_EQ(song->parsed.end_offset, bytes.size());
 }
 
 struct BrokenCase {

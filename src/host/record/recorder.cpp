@@ -1,4 +1,4 @@
-#include "host/headless/recorder.h"
+#include "host/record/recorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/headless/png_file.h"
-#include "machine/pc/vga.h"
+#include "format/png/png_file.h"
 
 namespace host {
 
@@ -95,7 +94,7 @@ void Recorder::offer(const RgbImage& image, machine::Ticks now) {
   if (!ok() || last_written_ == image) return;
   std::string why;
   const std::filesystem::path file = dir_ / frame_name(now);
-  if (!write_png(file, image, why)) {
+  if (!png::write_file(file, {.width = image.width, .height = image.height, .pixels = image.rgb}, why)) {
     // What was written of it is no picture.
     std::error_code ec;
     std::filesystem::remove(file, ec);

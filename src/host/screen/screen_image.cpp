@@ -1,10 +1,9 @@
-#include "host/headless/screen_image.h"
+#include "host/screen/screen_image.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "machine/pc/console.h"
-#include "machine/pc/vga.h"
+#include "machine/host_face.h"
 
 namespace host {
 

@@ -1,11 +1,11 @@
-#include "machine/fmdrv/opl_register_log.h"
+#include "format/register_log/opl_register_log.h"
 
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <sstream>
 
-namespace machine::fmdrv {
+namespace register_log {
 
 std::string opl_log_line(const OplWrite& w) {
   char line[48];
@@ -82,4 +82,4 @@ bool OplLogFile::close() {
   return !failed_;
 }
 
-}  // namespace machine::fmdrv
+}  // namespace register_log

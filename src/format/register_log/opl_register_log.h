@@ -2,13 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "machine/fmdrv/opl_chip.h"
-
-namespace machine::fmdrv {
+namespace register_log {
 
 // One register write as it reached the chip: `sample` is the index, counted
 // from 0 at boot, of the first chip output sample rendered after it.
@@ -59,27 +56,4 @@ class OplLogMemory final : public OplRegisterLog {
   std::vector<OplWrite> writes;
 };
 
-// The chip as the driver reaches it: every register write goes on to the
-// chip and, when there is a log, into it with the sample it takes effect
-// at; reset and render go straight to the chip.
-class OplRegisterTap final : public OplChip {
- public:
-  OplRegisterTap(OplChip& chip, OplRegisterLog* log) : chip_(chip), log_(log) {}
-
-  // The next sample the chip renders: writes from now on take effect there.
-  // The driver keeps it as machine time passes, heard or not.
-  void set_sample(std::int64_t sample) { sample_ = sample; }
-  void write(std::uint8_t reg, std::uint8_t value) override {
-    chip_.write(reg, value);
-    if (log_ != nullptr) log_->record({sample_, reg, value});
-  }
-  void render(std::span<float> out) override { chip_.render(out); }
-  void reset() override { chip_.reset(); }
-
- private:
-  OplChip& chip_;
-  OplRegisterLog* log_;
-  std::int64_t sample_ = 0;
-};
-
-}  // namespace machine::fmdrv
+}  // namespace register_log

@@ -9,13 +9,8 @@
 #include <string>
 
 #include "format/wav/wav_file.h"
-#include "host/headless/screen_image.h"
-#include "machine/pc/clock.h"
-#include "machine/pc/timeline.h"
-
-namespace machine {
-struct Vga;
-}
+#include "host/screen/screen_image.h"
+#include "machine/host_face.h"
 
 namespace host {
 
