@@ -49,10 +49,6 @@ bool head_accepted(const std::uint8_t* data, std::size_t size) {
   return static_cast<std::int16_t>(data[4] | data[5] << 8) >= 257;
 }
 
-}  // namespace
-
-namespace {
-
 struct Rig {
   testing_support::MachineFixture machine{[] {
     testing_support::MachineSpec spec;
