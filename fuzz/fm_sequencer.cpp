@@ -75,9 +75,10 @@ struct Rig {
   }
 };
 
+// One for every run, gone with the process: its show folder with it.
 Rig& rig_once() {
-  static Rig* rig = new Rig();
-  return *rig;
+  static Rig rig;
+  return rig;
 }
 
 std::uint16_t word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
