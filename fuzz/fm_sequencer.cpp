@@ -12,7 +12,8 @@
 // writes wait for the first sample somebody hears, so silence can only be
 // judged when heard.) The sequencer itself needs no sound, and the chip's
 // samples cost some 20 times the rest of a run: they are made for an eighth
-// of the inputs, over 60 ms of music and 150 ms after the stop.
+// of the inputs, over 60 ms of music and 80 ms after the stop; the other
+// runs make none (a machine without a sink renders no chip sample).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -49,8 +50,12 @@ struct Rig {
   std::uint16_t song = 0;
   machine::FarAddress status{};
   // What the song block holds: the last run's bytes (the driver never
-  // writes there, which every run checks).
+  // writes there, which every run checks). The next run's bytes and what
+  // the block holds after it are made in buffers kept for every run.
   std::vector<std::uint8_t> image = std::vector<std::uint8_t>(kBlock, 0);
+  std::vector<std::uint8_t> next = std::vector<std::uint8_t>(kBlock, 0);
+  std::vector<std::uint8_t> after = std::vector<std::uint8_t>(kBlock, 0);
+  CaptureSink sink;
 
   Rig() {
     auto& pc = machine.pc();
@@ -64,16 +69,16 @@ struct Rig {
     return testing_support::fm_driver_call(machine.pc(), kVector, fn, ax, cx, dx);
   }
   std::uint8_t status_byte() { return machine.pc().memory().atomic_byte(status).load(); }
-  std::vector<std::uint8_t> block() {
-    std::vector<std::uint8_t> bytes(kBlock);
-    machine.pc().memory().read_block(machine::FarAddress{song, 0}.linear(), bytes);
-    return bytes;
+  const std::vector<std::uint8_t>& block() {
+    machine.pc().memory().read_block(machine::FarAddress{song, 0}.linear(), after);
+    return after;
   }
 };
 
+// One for every run, gone with the process: its show folder with it.
 Rig& rig_once() {
-  static Rig* rig = new Rig();
-  return *rig;
+  static Rig rig;
+  return rig;
 }
 
 std::uint16_t word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -95,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& memory = pc.memory();
   // Every run starts from the same memory, so that a finding repeats: the
   // block is all zero but for this input's bytes.
-  std::vector<std::uint8_t> image(kBlock, 0);
+  std::vector<std::uint8_t>& image = rig.next;
+  std::fill(image.begin(), image.end(), std::uint8_t{0});
   std::copy_n(instruments, 16 * records, image.begin());
   const auto music_offset = static_cast<std::uint16_t>((flags & 2) != 0 ? kBlock - music_size : 16 * records);
   std::copy_n(music, music_size, image.begin() + music_offset);
@@ -105,10 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memory.write_block(machine::FarAddress{rig.song, static_cast<std::uint16_t>(at)}.linear(),
                        std::span(image).subspan(at, kChunk));
   }
-  rig.image = image;
+  rig.image.swap(image);
 
   const bool listen = (flags & 0x1C) == 0x1C;
-  CaptureSink sink;
+  CaptureSink& sink = rig.sink;
+  sink.samples.clear();
   if (listen) pc.timeline().set_sink(&sink);
   rig.call(8);
   if (rig.status_byte() != 0) __builtin_trap();
@@ -146,11 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // After the stop no timer step runs, and a chip that was heard all along
   // falls silent. The emulator queues register writes that come faster than
   // it takes them (two samples each, at most 1,024 waiting), so the stop's
-  // own writes may wait behind up to some 41 ms of earlier ones.
-  // Then the card's output capacitor lets the last level die away: ten of
-  // its time constants (8 ms each) take it below any threshold that counts.
-  constexpr machine::Ticks kAfterStop = machine::milliseconds(150);
-  constexpr std::size_t kQueueSamples = 2 * 1024 + machine::kMixRate / 100 + machine::kMixRate * 80 / 1000;
+  // own writes may wait behind up to some 41 ms of earlier ones. The stop
+  // cuts the card's output capacitor out, so no tail of it follows: from
+  // 51 ms on, what is heard is silence.
+  constexpr machine::Ticks kAfterStop = machine::milliseconds(80);
+  constexpr std::size_t kQueueSamples = 2 * 1024 + machine::kMixRate / 100;
   pc.let_time_pass(kAfterStop);
   if (rig.status_byte() != 0) __builtin_trap();
   if (listen) {
@@ -163,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The driver never writes into the song.
-  const std::vector<std::uint8_t> after = rig.block();
+  const std::vector<std::uint8_t>& after = rig.block();
   if (std::memcmp(after.data(), rig.image.data(), kBlock) != 0) __builtin_trap();
   return 0;
 }

@@ -2,10 +2,18 @@
 // FUZZ.CMF, whose bytes are the input, and the song sequence runs over it
 // with the real FM driver and a stand-in speech driver, as the show runs it,
 // for a bounded stretch of machine time.
+//
+// One machine serves every input: reset to its power-on state before each
+// (a run on a reset machine is the run on a new one), in one show folder
+// (in memory where it can be) where only the song changes. The trace is
+// watched as it goes, not kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/gif87a/gif87a.h"
@@ -41,16 +49,45 @@ bool head_accepted(const std::uint8_t* data, std::size_t size) {
   return static_cast<std::int16_t>(data[4] | data[5] << 8) >= 257;
 }
 
+struct Rig {
+  testing_support::MachineFixture machine{[] {
+    testing_support::MachineSpec spec;
+    spec.fm_driver = true;
+    // The show folder in memory where there is a place for it: the song is
+    // written anew for every input.
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) spec.folder_base = "/dev/shm";
+    return spec;
+  }()};
+  bool played = false;   // the FM driver's function 6 was called
+  bool refused = false;  // "File too long." was printed
+
+  Rig() {
+    machine.folder().write("PIC.GIF", picture());
+    machine.folder().write("GIF.TXT", std::string("PIC      GIF       123 01-02-93  10:20a\r\n"));
+    machine.folder().write("DIR.TXT", std::string("FUZZ     CMF     12345 01-02-93  10:20a\r\n"));
+    machine::Trace& trace = machine.pc().trace();
+    trace.keep_in_memory(false);
+    trace.watch([this](std::string_view ev, std::span<const machine::Trace::Field> fields) {
+      if (ev == "fm") {
+        const machine::Trace::Field* fn = machine::Trace::find(fields, "fn");
+        played = played || (fn != nullptr && fn->number == 6);
+      } else if (ev == "print") {
+        const machine::Trace::Field* text = machine::Trace::find(fields, "text");
+        refused = refused || (text != nullptr && text->text == "File too long.");
+      }
+    });
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  testing_support::MachineSpec spec;
-  spec.fm_driver = true;
-  testing_support::MachineFixture m(spec);
+  static Rig rig;
+  testing_support::MachineFixture& m = rig.machine;
+  m.reset();
+  rig.played = rig.refused = false;
   testing_support::FakeTalker talker(m.pc());
-  m.folder().write("PIC.GIF", picture());
-  m.folder().write("GIF.TXT", std::string("PIC      GIF       123 01-02-93  10:20a\r\n"));
-  m.folder().write("DIR.TXT", std::string("FUZZ     CMF     12345 01-02-93  10:20a\r\n"));
   m.folder().write("FUZZ.CMF", std::vector<std::uint8_t>(data, data + size));
   m.pc().set_time_limit(kBound);
 
@@ -63,16 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The line is played, refused or cut off by the bound; nothing else ends it.
   if (end && end->status() != machine::ExitStatus::time_limit) __builtin_trap();
 
-  const std::vector<testing_support::TraceEvent> trace = m.trace();
-  bool played = false;
-  for (const auto& e : trace) played = played || (e.ev == "fm" && e["fn"] == "6");
   // The fades and the announcement take well under the bound, so a song
   // that passes the header tests has been started by then.
-  if (played != head_accepted(data, size)) __builtin_trap();
-  if (size > kSongCapacity) {
-    bool refused = false;
-    for (const auto& e : trace) refused = refused || (e.ev == "print" && e["text"] == "File too long.");
-    if (!refused) __builtin_trap();
-  }
+  if (rig.played != head_accepted(data, size)) __builtin_trap();
+  if (size > kSongCapacity && !rig.refused) __builtin_trap();
   return 0;
 }

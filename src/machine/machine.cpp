@@ -13,15 +13,29 @@ thread_local Machine* g_current = nullptr;
 }  // namespace
 
 Machine::Machine(Settings settings, register_log::OplRegisterLog* opl_log, fmdrv::FmScore* fm_score)
-    : pc_(std::make_unique<Pc>(std::move(settings))) {
-  if (pc_->settings().fm_driver) fm_driver_ = fmdrv::install_fm_driver(*pc_, opl_log, fm_score);
+    : opl_log_(opl_log), fm_score_(fm_score), pc_(std::make_unique<Pc>(std::move(settings))) {
+  load();
+}
+
+Machine::~Machine() = default;
+
+void Machine::reset() {
+  library_.reset();
+  runtime_.reset();
+  speech_driver_.reset();
+  fm_driver_.reset();
+  pc_->reset();
+  load();
+}
+
+// The drivers as AUTOEXEC.BAT loads them, then the program.
+void Machine::load() {
+  if (pc_->settings().fm_driver) fm_driver_ = fmdrv::install_fm_driver(*pc_, opl_log_, fm_score_);
   if (pc_->settings().speech_driver) speech_driver_ = talker::install_talker(*pc_);
   // Loading the program: DOS must find room for its data beside the drivers.
   runtime_ = std::make_unique<runtime::Runtime>(*pc_);
   library_ = std::make_unique<svga::Library>(*pc_);
 }
-
-Machine::~Machine() = default;
 
 const Settings& Machine::settings() const { return pc_->settings(); }
 

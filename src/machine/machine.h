@@ -48,6 +48,14 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // Power off and on again: the PC back to its power-on state and the
+  // drivers and the program loaded anew, with the same settings, log and
+  // score, without building a new machine (its memory stays mapped). A run
+  // on a reset machine is the run on a new one. What hosts attached to the
+  // PC stays (see Pc::reset); the program's own state is the program's to
+  // reset. Not while the program runs.
+  void reset();
+
   const Settings& settings() const;
   Pc& pc() { return *pc_; }
   Cpu& cpu();
@@ -70,6 +78,10 @@ class Machine {
   };
 
  private:
+  void load();
+
+  register_log::OplRegisterLog* opl_log_;
+  fmdrv::FmScore* fm_score_;
   std::unique_ptr<Pc> pc_;
   std::unique_ptr<Resident> fm_driver_, speech_driver_;
   std::unique_ptr<runtime::Runtime> runtime_;

@@ -4,7 +4,7 @@
 
 namespace testing_support {
 
-MachineFixture::MachineFixture(MachineSpec spec) : spec_(std::move(spec)) {}
+MachineFixture::MachineFixture(MachineSpec spec) : spec_(std::move(spec)), folder_(spec_.folder_base) {}
 
 MachineFixture::~MachineFixture() = default;
 
@@ -34,6 +34,11 @@ std::optional<machine::MachineEnd> MachineFixture::run(const std::function<void(
     return end;
   }
   return std::nullopt;
+}
+
+void MachineFixture::reset() {
+  machine().reset();
+  program_reset_ = false;
 }
 
 std::vector<TraceEvent> MachineFixture::trace() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ struct MachineSpec {
   bool echo_console = false;   // console lines to standard output too
   // Where the FM driver reports its chip register writes; must outlive the fixture.
   register_log::OplRegisterLog* opl_log = nullptr;
+  // Where its show folder is made; empty: the system's temporary folder.
+  std::filesystem::path folder_base = {};
 };
 
 // Boots just the machine a test needs, with a temporary show folder: the
@@ -44,6 +47,10 @@ class MachineFixture {
   // Runs program code until it returns or the machine ends; gives the end
   // when there was one. Program state is reset before the first run.
   std::optional<machine::MachineEnd> run(const std::function<void()>& body);
+  // The machine reset to its power-on state (Machine::reset), the trace's
+  // lines gone, and the program's state reset before the next run: the next
+  // run is a new machine's, in the same folder.
+  void reset();
 
   std::vector<TraceEvent> trace() const;
   std::vector<TraceEvent> trace(const std::string& ev) const;

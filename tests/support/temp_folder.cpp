@@ -11,9 +11,9 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder(const fs::path& in) {
   static std::atomic<int> counter{0};
-  const fs::path base = fs::temp_directory_path();
+  const fs::path base = in.empty() ? fs::temp_directory_path() : in;
   for (;;) {
     fs::path p = base / ("tambrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::error_code ec;

@@ -10,7 +10,8 @@ namespace testing_support {
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempFolder {
  public:
-  TempFolder();
+  // In `base` instead, when given (say a folder in memory).
+  explicit TempFolder(const std::filesystem::path& base = {});
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -20,7 +20,7 @@ void set_mode(Pc& pc, std::uint16_t mode, bool clear) {
     v.cursor_visible = true;
     v.set_default_dac();
     if (clear) {
-      std::fill(v.frame.begin(), v.frame.end(), 0);
+      std::fill(v.frame.begin(), v.frame.end(), std::uint8_t{0});
       v.reset_text_screen();
     }
   }

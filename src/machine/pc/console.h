@@ -25,6 +25,7 @@ class Console {
   void locate(int row, int col);
   void set_cursor_visible(bool on);
   void set_echo(bool on) { echo_ = on; }
+  bool echo() const { return echo_; }
   // The colour with which text is drawn in a graphics mode.
   void set_graphics_colour(std::uint8_t colour) { graphics_colour_ = colour; }
 

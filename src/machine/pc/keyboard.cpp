@@ -54,6 +54,12 @@ void Keyboard::deliver_due(Ticks now) {
   }
 }
 
+void Keyboard::clear() {
+  std::lock_guard lock(mutex_);
+  buffer_.clear();
+  scheduled_.clear();
+}
+
 bool Keyboard::has_scheduled() const {
   std::lock_guard lock(mutex_);
   return !scheduled_.empty();

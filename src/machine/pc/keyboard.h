@@ -38,6 +38,8 @@ class Keyboard {
   // Moves every scheduled key that is due by `now` into the buffer.
   void deliver_due(Ticks now);
   bool has_scheduled() const;
+  // Nothing typed and nothing scheduled, as at power-on; the listeners stay.
+  void clear();
 
   // Names of --keys: space, esc, enter, letters, digits, f1..f12, arrows.
   static std::optional<KeyCode> from_name(const std::string& name);

@@ -39,6 +39,8 @@ class Memory {
   // element tells whether the zero byte was found.
   std::pair<std::string, bool> read_zstring(FarAddress a, std::size_t max_len) const;
   void fill(std::uint32_t linear, std::size_t count, std::uint8_t v);
+  // Every byte 0, as at power-on.
+  void clear() { bytes_.fill(0); }
 
   // The one byte that an interrupt-driven driver and the program share
   // (the music status byte): touched atomically from both threads.

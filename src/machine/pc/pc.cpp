@@ -6,10 +6,17 @@ namespace machine {
 
 Pc::Pc(Settings settings)
     : settings_(std::move(settings)), memory_(std::make_unique<Memory>()), trace_([this] { return timeline_.now(); }) {
-  dos_ = std::make_unique<Dos>(*this, kFirstFreeSegment);
   console_ = std::make_unique<Console>(*this);
-  vga_.reset_text_screen();
-  vga_.set_default_dac();
+  timeline_.on_advance([this](Ticks now) { keyboard_.deliver_due(now); });
+  timeline_.on_wait_done([this] { check_end_conditions(); });
+  power_on();
+}
+
+// What the constructor and a reset both do, on a machine whose memory is all
+// zero and whose clock stands at 0.
+void Pc::power_on() {
+  dos_ = std::make_unique<Dos>(*this, kFirstFreeSegment);
+  vga_.power_on();
 
   // Every vector starts at the BIOS's IRET; then the services move in.
   const FarAddress iret{kRomSegment, kIretOffset};
@@ -24,9 +31,33 @@ Pc::Pc(Settings settings)
   place_routine(multiplex, [](Registers&) {});
   set_vector(0x2F, multiplex);
 
-  timeline_.on_advance([this](Ticks now) { keyboard_.deliver_due(now); });
-  timeline_.on_wait_done([this] { check_end_conditions(); });
   keyboard_.deliver_due(0);
+}
+
+void Pc::reset() {
+  dos_.reset();  // closes what the program left open
+  memory_->clear();
+  timeline_.rewind();
+  trace_.clear_kept();
+  keyboard_.clear();
+  const bool echo = console_->echo();
+  console_ = std::make_unique<Console>(*this);
+  console_->set_echo(echo);
+  routines_.clear();
+  next_rom_offset_ = kFirstRomOffset;
+  interrupts_enabled_ = true;
+  time_limit_ = -1;
+  ended_ = false;
+  end_status_ = ExitStatus::normal;
+  end_reason_ = kNormalEnd;
+  {
+    std::lock_guard lock(stop_mutex_);
+    stop_requested_ = false;
+    stop_status_ = ExitStatus::normal;
+    stop_reason_.clear();
+  }
+  power_on();
+  vga_.changed();  // a host that watches the screen takes it anew
 }
 
 Pc::~Pc() = default;

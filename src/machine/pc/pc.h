@@ -90,7 +90,19 @@ class Pc final : public Cpu {
   // --until: machine time after which the run ends with status 3.
   void set_time_limit(Ticks limit) { time_limit_ = limit; }
 
+  // Back to the state the constructor left: memory all zero, the clock at
+  // 0, DOS with nothing open, the card, the keyboard, the vectors, no end
+  // and no time limit. Only once the machine's drivers have gone (see
+  // Machine::reset). What hosts attached stays: the pacer, the sink, the
+  // trace's file and watchers, the listeners, the console's echo; the
+  // trace's lines kept in memory go.
+  void reset();
+
  private:
+  static constexpr std::uint16_t kFirstRomOffset = 0x0100;
+  static constexpr const char* kNormalEnd = "normal end";
+
+  void power_on();
   void check_end_conditions();
 
   Settings settings_;
@@ -102,12 +114,12 @@ class Pc final : public Cpu {
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Console> console_;
   std::map<std::uint32_t, Routine> routines_;  // by linear address
-  std::uint16_t next_rom_offset_ = 0x0100;
+  std::uint16_t next_rom_offset_ = kFirstRomOffset;
   bool interrupts_enabled_ = true;
   Ticks time_limit_ = -1;
   bool ended_ = false;
   ExitStatus end_status_ = ExitStatus::normal;
-  std::string end_reason_ = "normal end";
+  std::string end_reason_ = kNormalEnd;
   mutable std::mutex stop_mutex_;
   bool stop_requested_ = false;
   ExitStatus stop_status_ = ExitStatus::normal;

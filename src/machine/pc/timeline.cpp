@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/pc/machine_end.h"
+
 namespace machine {
 
 Timeline::Timeline() {
@@ -50,7 +52,9 @@ bool Timeline::busy() const {
 }
 
 void Timeline::render_locked(std::span<float> out, bool audible) {
-  std::fill(out.begin(), out.end(), 0.0f);
+  // Unheard, the sources only keep their state moving and the mix goes
+  // nowhere: there is nothing to start from silence.
+  if (audible) std::fill(out.begin(), out.end(), 0.0f);
   const std::int64_t first = samples_.load();
   for (SoundSource* s : sources_) s->render(first, out, audible);
   samples_.store(first + static_cast<std::int64_t>(out.size()));
@@ -64,9 +68,10 @@ void Timeline::advance_to(Ticks target) {
     constexpr std::int64_t kBlock = 512;
     while (samples_.load() < goal) {
       const auto n = static_cast<std::size_t>(std::min(kBlock, goal - samples_.load()));
-      scratch_.resize(n);
-      render_locked(scratch_, sink_ != nullptr);
-      if (sink_) sink_->write(scratch_);
+      if (scratch_.size() < n) scratch_.resize(n);
+      const std::span<float> block(scratch_.data(), n);
+      render_locked(block, sink_ != nullptr);
+      if (sink_) sink_->write(block);
     }
     rendered_.store(std::max(rendered_until(), target), std::memory_order_release);
   }
@@ -83,6 +88,14 @@ void Timeline::render_next(std::span<float> out) {
   }
   for (auto& l : advance_listeners_) l(t);
   notify();
+}
+
+void Timeline::rewind() {
+  std::lock_guard lock(mix_mutex_);
+  if (!sources_.empty()) throw MachineFault("the clock rewound under a sound source");
+  rendered_.store(0, std::memory_order_release);
+  program_now_.store(0, std::memory_order_release);
+  samples_.store(0);
 }
 
 void Timeline::on_advance(std::function<void(Ticks)> listener) { advance_listeners_.push_back(std::move(listener)); }

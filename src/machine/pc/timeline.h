@@ -82,6 +82,11 @@ class Timeline {
   // by them (a sound device's callback).
   void render_next(std::span<float> out);
 
+  // Machine time back to 0, nothing rendered. Only once every source has
+  // gone (the drivers are rebuilt with the machine); the pacer, the sink and
+  // the listeners stay.
+  void rewind();
+
   // Called on the advancing thread after every advance, with the new time.
   void on_advance(std::function<void(Ticks)> listener);
   // Checked on the program's thread after each wait; may throw MachineEnd.

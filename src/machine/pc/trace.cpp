@@ -117,4 +117,9 @@ std::vector<std::string> Trace::lines() const {
   return kept_;
 }
 
+void Trace::clear_kept() {
+  std::lock_guard lock(mutex_);
+  kept_.clear();
+}
+
 }  // namespace machine

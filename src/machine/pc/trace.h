@@ -61,6 +61,8 @@ class Trace {
 
   void event(std::string_view ev, std::initializer_list<Field> fields);
   std::vector<std::string> lines() const;
+  // Drops the lines kept in memory (a machine reset starts a new run).
+  void clear_kept();
 
   static std::string json_string(std::string_view bytes);
 

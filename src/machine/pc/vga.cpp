@@ -42,6 +42,17 @@ Ticks Vga::next_retrace_after(Ticks now) const {
   return (n * f.num + f.den - 1) / f.den;
 }
 
+void Vga::power_on() {
+  std::lock_guard lock(mutex);
+  mode = kTextMode;
+  graphics = false;
+  refresh_on = true;
+  std::fill(frame.begin(), frame.end(), std::uint8_t{0});
+  reset_text_screen();
+  cursor_visible = true;
+  set_default_dac();
+}
+
 void Vga::reset_text_screen() {
   text_chars.fill(' ');
   text_attrs.fill(0x07);

@@ -59,6 +59,9 @@ struct Vga {
 
   void reset_text_screen();
   void set_default_dac();
+  // The card as it comes on: text mode, a blank frame buffer and text
+  // screen, the default colour table.
+  void power_on();
 };
 
 // The card's 8x16 text-mode font (code page 437 layout), made at build time

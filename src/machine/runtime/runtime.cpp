@@ -58,7 +58,7 @@ FarAddress Runtime::static_area(std::uint16_t bytes) {
   return at;
 }
 
-FarAddress Runtime::static_area(std::uint16_t bytes, const std::string& name) {
+FarAddress Runtime::static_area(std::uint16_t bytes, std::string_view name) {
   auto it = named_areas_.find(name);
   if (it != named_areas_.end()) return it->second;
   const FarAddress at = static_area(bytes);

@@ -60,7 +60,7 @@ class Runtime {
   // a driver writes, a text a driver reads): bump-allocated, never freed.
   FarAddress static_area(std::uint16_t bytes);
   // The same, named: every call with one name gives the one area.
-  FarAddress static_area(std::uint16_t bytes, const std::string& name);
+  FarAddress static_area(std::uint16_t bytes, std::string_view name);
 
   // Console: one line of text and a line end at the cursor.
   void print_line(std::string_view text);
@@ -115,7 +115,7 @@ class Runtime {
   std::uint16_t data_used_ = 0;
   FarAddress name_area_{};
   std::vector<TextFile> files_;
-  std::map<std::string, FarAddress> named_areas_;
+  std::map<std::string, FarAddress, std::less<>> named_areas_;
 };
 
 }  // namespace machine::runtime

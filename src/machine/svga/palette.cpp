@@ -1,6 +1,8 @@
 // Colour-table writes and fades.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <span>
 #include <utility>
 
@@ -29,12 +31,12 @@ void write_colour_table(Pc& pc, std::span<const std::uint8_t> bytes, int first) 
     {
       std::lock_guard lock(vga.mutex);
       // The DAC keeps six bits of every component.
-      for (std::size_t i = from; i < to; ++i) vga.dac[start + i] = static_cast<std::uint8_t>(bytes[i] & 0x3F);
+      std::transform(bytes.data() + from, bytes.data() + to, vga.dac.data() + start + from,
+                     [](std::uint8_t b) { return static_cast<std::uint8_t>(b & 0x3F); });
     }
     vga.changed();
   }
-  double sum = 0;
-  for (const std::uint8_t b : bytes) sum += b;
+  const double sum = std::accumulate(bytes.data(), bytes.data() + bytes.size(), 0.0);
   const int last = first + static_cast<int>(bytes.size() / 3) - 1;
   pc.trace().event("palette", {Trace::number("first", first), Trace::number("last", last), Trace::number("sum", sum)});
 }
@@ -66,9 +68,8 @@ void Library::palette_step(std::span<const std::uint8_t, 768> palette, int first
   const auto count = static_cast<std::size_t>(last - first + 1) * 3;
   std::array<std::uint8_t, 768> scaled{};
   for (const int level : fade_levels(step)) {
-    for (std::size_t i = 0; i < count; ++i) {
-      scaled[i] = static_cast<std::uint8_t>(palette[start + i] * level / kFull);
-    }
+    std::transform(palette.data() + start, palette.data() + start + count, scaled.data(),
+                   [level](std::uint8_t b) { return static_cast<std::uint8_t>(b * level / kFull); });
     write_colour_table(pc_, std::span(scaled).first(count), first);
   }
 }

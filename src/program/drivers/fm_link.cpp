@@ -15,7 +15,12 @@ constexpr std::uint16_t kSignatureOffset = 0x0103;
 // "FMDRV" 00h as three little-endian words.
 constexpr std::uint16_t kSignature[3] = {0x4D46, 0x5244, 0x0056};
 
-machine::FarAddress status_byte() { return rt::current().static_area(1, "music status"); }
+// Placed in the program's data at its first use; every poll after that (one
+// a millisecond while a song plays) finds it here.
+machine::FarAddress status_byte() {
+  if (g_state.status_byte == machine::FarAddress{}) g_state.status_byte = rt::current().static_area(1, "music status");
+  return g_state.status_byte;
+}
 
 struct DriverResult {
   std::uint16_t ax = 0;

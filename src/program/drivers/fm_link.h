@@ -8,6 +8,7 @@
 struct FmDriverState {
   std::uint8_t interrupt_number = 0x80;
   machine::FarAddress kept_status_address{};  // DX:AX after the last function-1 call
+  machine::FarAddress status_byte{};          // the music status byte in the program's data, once placed
 };
 
 FmDriverState& fm_driver_state();

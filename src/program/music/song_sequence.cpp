@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "machine/pc/far_address.h"
+#include "machine/pc/memory.h"
 #include "machine/runtime/runtime.h"
 #include "program/drivers/far_memory.h"
 #include "program/drivers/fm_link.h"
@@ -121,7 +124,14 @@ void realign_song_image() {
   // Nothing moves below offset 0: with an instrument block at offset 1 the
   // move starts with the byte at offset 1.
   const std::int32_t first = std::max(instrument_offset - 2, 1);
-  for (std::int32_t k = first; k < length; ++k) far_poke_byte(image.segment, k - 1, far_peek_byte(image.segment, k));
+  if (first >= length) return;
+  // Each byte one place down, from the lowest up: one block move (the song
+  // lies within its segment, so no offset wraps).
+  machine::Memory& memory = rt::current().cpu().memory();
+  const std::uint32_t start = machine::FarAddress{image.segment, 0}.linear() + static_cast<std::uint32_t>(first);
+  std::vector<std::uint8_t> moved(static_cast<std::size_t>(length - first));
+  memory.read_block(start, moved);
+  memory.write_block(start - 1, moved);
 }
 
 void run_song_sequence() {
