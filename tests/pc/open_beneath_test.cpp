@@ -155,8 +155,14 @@ TEST_P(OpenBeneath, ALinkSwappedMeanwhileNeverLeadsOut) {
     }
   });
   int inside = 0, outside = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < until; ++i) {
+  // Some 300 ms of opens against the swapper; on a loaded machine, on until
+  // one open has landed inside (the swapper may have held every try).
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::milliseconds(300);
+  const auto give_up = start + std::chrono::seconds(10);
+  for (int i = 0; (i < 3000 && std::chrono::steady_clock::now() < until) ||
+                  (inside == 0 && std::chrono::steady_clock::now() < give_up);
+       ++i) {
     const UniqueFd fd(open_beneath(t.root_fd.get(), "RACE", O_RDONLY, 0, GetParam()));
     if (!fd.valid()) continue;
     const std::string got = read_all(fd.get());
