@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   m.reset();
   rig.played = rig.refused = false;
   testing_support::FakeTalker talker(m.pc());
-  m.folder().write("FUZZ.CMF", std::vector<std::uint8_t>(data, data + size));
+  m.folder().write("FUZZ.CMF", std::span(data, size));
   m.pc().set_time_limit(kBound);
 
   const auto end = m.run([] {

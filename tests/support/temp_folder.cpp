@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,16 +31,20 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
-fs::path TempFolder::write(const std::string& name, const std::string& bytes) const {
+fs::path TempFolder::write(const std::string& name, std::span<const std::uint8_t> bytes) const {
   const fs::path p = path_ / name;
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return p;
 }
 
+fs::path TempFolder::write(const std::string& name, const std::string& bytes) const {
+  return write(name, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
 fs::path TempFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  return write(name, std::string(bytes.begin(), bytes.end()));
+  return write(name, std::span<const std::uint8_t>(bytes));
 }
 
 std::string TempFolder::read(const std::string& name) const { return read_file(path_ / name); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // The bytes as they are, without a copy on the way.
+  std::filesystem::path write(const std::string& name, std::span<const std::uint8_t> bytes) const;
   std::filesystem::path write(const std::string& name, const std::string& bytes) const;
   std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   std::string read(const std::string& name) const;

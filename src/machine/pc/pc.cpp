@@ -52,7 +52,7 @@ void Pc::reset() {
   end_reason_ = kNormalEnd;
   {
     std::lock_guard lock(stop_mutex_);
-    stop_requested_ = false;
+    stop_requested_.store(false, std::memory_order_release);
     stop_status_ = ExitStatus::normal;
     stop_reason_.clear();
   }
@@ -135,30 +135,25 @@ void Pc::end(ExitStatus status, const std::string& reason) {
 void Pc::request_stop(ExitStatus status, std::string reason) {
   {
     std::lock_guard lock(stop_mutex_);
-    if (stop_requested_) return;
-    stop_requested_ = true;
+    if (stop_requested_.load(std::memory_order_relaxed)) return;
     stop_status_ = status;
     stop_reason_ = std::move(reason);
+    stop_requested_.store(true, std::memory_order_release);
   }
   // Outside the stop lock: a pacer's wait asks stop_requested() while it
   // holds the timeline's wait lock.
   timeline_.notify();
 }
 
-bool Pc::stop_requested() const {
-  std::lock_guard lock(stop_mutex_);
-  return stop_requested_;
-}
+bool Pc::stop_requested() const { return stop_requested_.load(std::memory_order_acquire); }
 
 void Pc::check_end_conditions() {
-  {
+  if (stop_requested_.load(std::memory_order_acquire)) {
     std::unique_lock lock(stop_mutex_);
-    if (stop_requested_) {
-      const ExitStatus s = stop_status_;
-      const std::string reason = stop_reason_;
-      lock.unlock();
-      end(s, reason);
-    }
+    const ExitStatus s = stop_status_;
+    const std::string reason = stop_reason_;
+    lock.unlock();
+    end(s, reason);
   }
   if (time_limit_ >= 0 && timeline_.now() >= time_limit_) end(ExitStatus::time_limit, "time limit");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -121,7 +122,8 @@ class Pc final : public Cpu {
   ExitStatus end_status_ = ExitStatus::normal;
   std::string end_reason_ = kNormalEnd;
   mutable std::mutex stop_mutex_;
-  bool stop_requested_ = false;
+  // Set under stop_mutex_, read without it at every wait: a stop is rare.
+  std::atomic<bool> stop_requested_{false};
   ExitStatus stop_status_ = ExitStatus::normal;
   std::string stop_reason_;
 };
