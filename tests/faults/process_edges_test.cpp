@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/little_endian.h"
 #include "support/long_show.h"
 #include "support/spawn.h"
 #include "support/temp_folder.h"
@@ -113,15 +114,10 @@ TEST(ProcessEdges, TheVoiceOpensNoSoundDevice) {
 void expect_finished_wav(const fs::path& file) {
   const std::string wav = read_file(file);
   ASSERT_GE(wav.size(), 44u) << file;
-  auto le32 = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(wav[at + static_cast<std::size_t>(i)]);
-    return v;
-  };
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(le32(4), wav.size() - 8) << file;
+  EXPECT_EQ(testing_support::le32(wav, 4), wav.size() - 8) << file;
   EXPECT_EQ(wav.substr(36, 4), "data");
-  EXPECT_EQ(le32(40), wav.size() - 44) << file;
+  EXPECT_EQ(testing_support::le32(wav, 40), wav.size() - 44) << file;
   EXPECT_EQ(wav.size() % 2, 0u) << "half a sample at the end";
 }
 

@@ -10,6 +10,7 @@
 #include "host/screen/screen_image.h"
 #include "machine/machine.h"
 #include "machine/pc/pc.h"
+#include "support/little_endian.h"
 #include "support/png_reader.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
@@ -28,15 +29,8 @@ std::set<std::string> frames_in(const std::filesystem::path& dir) {
   return names;
 }
 
-std::uint32_t le32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(s[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-
-std::uint16_t le16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8);
-}
+using testing_support::le16;
+using testing_support::le32;
 
 // A sound whose every sample tells its own number, so that the file shows
 // whether anything was lost or repeated.

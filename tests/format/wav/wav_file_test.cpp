@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "format/wav/wav_reader.h"
+#include "support/little_endian.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using testing_support::TempFolder;
 
-std::uint32_t le32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(s[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-
-std::uint16_t le16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8);
-}
+using testing_support::le16;
+using testing_support::le32;
 
 TEST(WavFile, ClipsLoudSamples) {
   TempFolder tmp;
