@@ -25,12 +25,22 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
-    dup2(fds[1], 3);  // -displayfd writes the display's number here
+    // -displayfd writes the display's number on descriptor 3. With 0 and 3
+    // free before the pipe (a run without standard input), its write end is
+    // 3 already: dup2 would then leave it to close at exec.
+    if (fds[1] == 3) {
+      fcntl(3, F_SETFD, 0);
+    } else {
+      dup2(fds[1], 3);
+    }
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+    // Without -noreset the server resets each time its last client leaves,
+    // and drops any client still connecting then: a window opened right
+    // after another closed (or beside a short xdotool) would find no display.
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -169,33 +179,61 @@ host::RgbImage placed_on(const host::RgbImage& picture, int canvas_w, int canvas
   return out;
 }
 
+namespace {
+
+// libX11, loaded once for the process so that the tests need not link it.
+class Xlib {
+ public:
+  static const Xlib& get() {
+    static const Xlib x11;
+    return x11;
+  }
+
+  template <class Function>
+  Function* find(const char* name) const {
+    return handle_ == nullptr ? nullptr : reinterpret_cast<Function*>(dlsym(handle_, name));
+  }
+
+ private:
+  Xlib() : handle_(dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) {}
+  void* handle_;
+};
+
+}  // namespace
+
+bool can_connect(const std::string& display) {
+  const Xlib& x11 = Xlib::get();
+  auto open_display = x11.find<decltype(XOpenDisplay)>("XOpenDisplay");
+  auto close_display = x11.find<decltype(XCloseDisplay)>("XCloseDisplay");
+  if (!open_display || !close_display) return false;
+  Display* d = open_display(display.c_str());
+  if (d == nullptr) return false;
+  close_display(d);
+  return true;
+}
+
 bool ask_window_to_close(const std::string& display, const std::string& window) {
   // xdotool's windowclose destroys the window under its owner; a close
-  // button sends this message instead. libX11 is loaded here so that the
-  // tests need not link it.
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (x11 == nullptr) return false;
-  auto open_display = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(x11, "XOpenDisplay"));
-  auto intern_atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(x11, "XInternAtom"));
-  auto send_event = reinterpret_cast<decltype(&XSendEvent)>(dlsym(x11, "XSendEvent"));
-  auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(x11, "XFlush"));
-  auto close_display = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(x11, "XCloseDisplay"));
-  bool sent = false;
-  if (open_display && intern_atom && send_event && flush && close_display) {
-    if (Display* d = open_display(display.c_str())) {
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = std::stoul(window);
-      e.xclient.message_type = intern_atom(d, "WM_PROTOCOLS", False);
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = static_cast<long>(intern_atom(d, "WM_DELETE_WINDOW", False));
-      e.xclient.data.l[1] = CurrentTime;
-      sent = send_event(d, e.xclient.window, False, NoEventMask, &e) != 0;
-      flush(d);
-      close_display(d);
-    }
-  }
-  dlclose(x11);
+  // button sends this message instead.
+  const Xlib& x11 = Xlib::get();
+  auto open_display = x11.find<decltype(XOpenDisplay)>("XOpenDisplay");
+  auto intern_atom = x11.find<decltype(XInternAtom)>("XInternAtom");
+  auto send_event = x11.find<decltype(XSendEvent)>("XSendEvent");
+  auto flush = x11.find<decltype(XFlush)>("XFlush");
+  auto close_display = x11.find<decltype(XCloseDisplay)>("XCloseDisplay");
+  if (!open_display || !intern_atom || !send_event || !flush || !close_display) return false;
+  Display* d = open_display(display.c_str());
+  if (d == nullptr) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(window);
+  e.xclient.message_type = intern_atom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(intern_atom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = send_event(d, e.xclient.window, False, NoEventMask, &e) != 0;
+  flush(d);
+  close_display(d);
   return sent;
 }
 

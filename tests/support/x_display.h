@@ -50,6 +50,9 @@ host::RgbImage shown_in(const host::RgbImage& screen, int win_w, int win_h);
 // The same picture on a larger black canvas at (x, y).
 host::RgbImage placed_on(const host::RgbImage& picture, int canvas_w, int canvas_h, int x, int y);
 
+// Whether a client can open a connection to the display (and closes it).
+bool can_connect(const std::string& display);
+
 // Asks the window to close as a window manager's close button does
 // (WM_DELETE_WINDOW); false when that message cannot be sent.
 bool ask_window_to_close(const std::string& display, const std::string& window);

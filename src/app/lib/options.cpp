@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/option_kinds.h"
+#include "host/export/export_format.h"
 #include "machine/fmdrv/opl_chip.h"
 
 namespace app {
@@ -65,8 +66,7 @@ std::vector<cli::Option> export_options(Options& o, ExportWords& e) {
   return {
       cli::text(
           "--export", "FILE",
-          "run headless into one video file: .mp4 (H.264, AAC), .mkv (H.264, FLAC or AAC) or .webm (VP9, Opus), "
-          "with a chapter for every song",
+          "run headless into one video file: " + host::every_export_format(", ") + ", with a chapter for every song",
           [&e](const std::string& v) { e.file = v; }, false),
       cli::with_default(cli::custom("--fps", "RATE", "the video's frames a second",
                                     [&e](const std::string& v) {
@@ -76,8 +76,9 @@ std::vector<cli::Option> export_options(Options& o, ExportWords& e) {
                                                  : "bad value \"" + v + "\"; give 1 to 240, or 23.976, 29.97 or 59.94";
                                     }),
                         "59.94, as the VGA; e.g. 30"),
-      cli::choice("--audio", "", "the video's sound where the file takes more than one (.mkv: flac or aac)",
-                  {"aac", "flac", "opus"}, [&e](const std::string& v) { e.audio = v; }),
+      cli::choice("--audio", "",
+                  "the video's sound where the file takes more than one (" + host::export_sound_choices() + ")",
+                  host::export_sound_names(), [&e](const std::string& v) { e.audio = v; }),
       cli::with_default(
           cli::seconds("--title-seconds", "S", "without --keys, leave the title screen S seconds after the greeting",
                        kMachineTime, [&e](double s) { e.title_seconds = s; }),

@@ -5,12 +5,6 @@
 #include <cctype>
 #include <vector>
 
-extern "C" {
-#include <libavutil/opt.h>
-}
-
-#include "host/export/av_handles.h"
-
 namespace host {
 
 namespace {
@@ -68,25 +62,54 @@ std::vector<const ExportFormat*> rows_for(const std::string& extension) {
   return rows;
 }
 
-// ".mp4 (H.264 and AAC), .mkv (H.264 and FLAC or AAC) or .webm (VP9 and Opus)".
-std::string every_format() {
-  std::vector<std::string> kinds;
+// "flac or aac".
+std::string sounds_of(const std::vector<const ExportFormat*>& rows) {
+  std::vector<std::string> names;
+  for (const ExportFormat* r : rows) names.emplace_back(r->audio->name);
+  return listed(names);
+}
+
+// Each extension once, in the table's order, with its rows.
+std::vector<std::vector<const ExportFormat*>> rows_by_extension() {
+  std::vector<std::vector<const ExportFormat*>> kinds;
   for (const ExportFormat& f : kFormats) {
     const std::vector<const ExportFormat*> rows = rows_for(f.extension);
-    if (rows.front() != &f) continue;
-    std::vector<std::string> sounds;
-    for (const ExportFormat* r : rows) sounds.emplace_back(r->audio->label);
-    kinds.push_back(std::string(f.extension) + " (" + f.video->label + " and " + listed(sounds) + ")");
+    if (rows.front() == &f) kinds.push_back(rows);
   }
-  return listed(kinds);
+  return kinds;
 }
 
 }  // namespace
 
 std::span<const ExportFormat> export_formats() { return kFormats; }
 
-void set_av_options(void* settings, std::span<const AvOption> options) {
-  for (const AvOption& o : options) av_opt_set(settings, o.name, o.value, 0);
+std::string every_export_format(const std::string& between) {
+  std::vector<std::string> kinds;
+  for (const auto& rows : rows_by_extension()) {
+    std::vector<std::string> sounds;
+    for (const ExportFormat* r : rows) sounds.emplace_back(r->audio->label);
+    kinds.push_back(std::string(rows.front()->extension) + " (" + rows.front()->video->label + between +
+                    listed(sounds) + ")");
+  }
+  return listed(kinds);
+}
+
+std::vector<std::string> export_sound_names() {
+  std::vector<std::string> names;
+  for (const ExportFormat& f : kFormats) {
+    if (std::find(names.begin(), names.end(), f.audio->name) == names.end()) names.emplace_back(f.audio->name);
+  }
+  return names;
+}
+
+std::string export_sound_choices() {
+  std::vector<std::string> choices;
+  for (const auto& rows : rows_by_extension()) {
+    if (rows.size() > 1) choices.push_back(std::string(rows.front()->extension) + ": " + sounds_of(rows));
+  }
+  std::string text;
+  for (const std::string& c : choices) text += (text.empty() ? "" : "; ") + c;
+  return text;
 }
 
 std::optional<ExportFormat> export_format_for(const std::filesystem::path& file, const std::string& audio,
@@ -96,33 +119,15 @@ std::optional<ExportFormat> export_format_for(const std::filesystem::path& file,
   if (rows.empty()) {
     error = (extension.empty() ? std::string("a video file's name")
                                : "a " + extension + " file is not one we make; the name") +
-            " must end in " + every_format();
+            " must end in " + every_export_format(" and ");
     return std::nullopt;
   }
   if (audio.empty()) return *rows.front();
-  std::vector<std::string> sounds;
   for (const ExportFormat* r : rows) {
     if (audio == r->audio->name) return *r;
-    sounds.emplace_back(r->audio->name);
   }
-  error = "a " + extension + " file takes its sound as " + listed(sounds) + ", not " + audio;
+  error = "a " + extension + " file takes its sound as " + sounds_of(rows) + ", not " + audio;
   return std::nullopt;
-}
-
-bool format_available(const ExportFormat& format, std::string& error) {
-  if (av_guess_format(format.muxer, nullptr, nullptr) == nullptr) {
-    error =
-        std::string("this system's FFmpeg cannot write ") + format.extension + " files (no " + format.muxer + " muxer)";
-    return false;
-  }
-  for (const char* name : {format.video->encoder, format.audio->encoder}) {
-    if (avcodec_find_encoder_by_name(name) == nullptr) {
-      error =
-          std::string("this system's FFmpeg has no ") + name + " encoder, which a " + format.extension + " file needs";
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace host

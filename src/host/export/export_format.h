@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -43,6 +44,16 @@ struct ExportFormat {
 // Every kind of file we make, one row for each sound an extension takes;
 // an extension's first row is its default.
 std::span<const ExportFormat> export_formats();
+
+// Every extension with its picture and its sounds, as the table has them:
+// ".mp4 (H.264<between>AAC), .mkv (H.264<between>FLAC or AAC) or ...".
+std::string every_export_format(const std::string& between);
+// The sounds that --audio names, each once, in the table's order.
+std::vector<std::string> export_sound_names();
+// The extensions that take more than one sound, with theirs: ".mkv: flac or aac".
+std::string export_sound_choices();
+
+// The table alone needs nothing of FFmpeg; these two do (export_format_ffmpeg.cpp).
 
 // Gives an encoder's private settings (an AVCodecContext's priv_data) their
 // values; one this FFmpeg does not know is left out.
