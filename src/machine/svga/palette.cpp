@@ -1,8 +1,6 @@
 // Colour-table writes and fades.
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <numeric>
 #include <span>
 #include <utility>
 
@@ -31,14 +29,18 @@ void write_colour_table(Pc& pc, std::span<const std::uint8_t> bytes, int first) 
     {
       std::lock_guard lock(vga.mutex);
       // The DAC keeps six bits of every component.
-      std::transform(bytes.data() + from, bytes.data() + to, vga.dac.data() + start + from,
-                     [](std::uint8_t b) { return static_cast<std::uint8_t>(b & 0x3F); });
+      std::uint8_t* dac = vga.dac.data() + start;
+      for (std::size_t i = from; i < to; ++i) dac[i] = static_cast<std::uint8_t>(bytes[i] & 0x3F);
     }
     vga.changed();
   }
-  const double sum = std::accumulate(bytes.data(), bytes.data() + bytes.size(), 0.0);
+  // Summed whole, then given as the trace's number: the same value a sum in
+  // floating point would reach, as every partial sum is a small integer.
+  std::uint32_t sum = 0;
+  for (const std::uint8_t b : bytes) sum += b;
   const int last = first + static_cast<int>(bytes.size() / 3) - 1;
-  pc.trace().event("palette", {Trace::number("first", first), Trace::number("last", last), Trace::number("sum", sum)});
+  pc.trace().event("palette", {Trace::number("first", first), Trace::number("last", last),
+                               Trace::number("sum", static_cast<double>(sum))});
 }
 
 }  // namespace
@@ -68,8 +70,7 @@ void Library::palette_step(std::span<const std::uint8_t, 768> palette, int first
   const auto count = static_cast<std::size_t>(last - first + 1) * 3;
   std::array<std::uint8_t, 768> scaled{};
   for (const int level : fade_levels(step)) {
-    std::transform(palette.data() + start, palette.data() + start + count, scaled.data(),
-                   [level](std::uint8_t b) { return static_cast<std::uint8_t>(b * level / kFull); });
+    for (std::size_t i = 0; i < count; ++i) scaled[i] = static_cast<std::uint8_t>(palette[start + i] * level / kFull);
     write_colour_table(pc_, std::span(scaled).first(count), first);
   }
 }
