@@ -4,6 +4,8 @@
 # each and their ratio. Both builds are scripts/fuzz's (clang, ASan+UBSan).
 #   bench/fuzz_speed.sh TARGET BUILD_FUZZ_DIR BASELINE_BUILD_FUZZ_DIR [SECONDS] [ROUNDS]
 # e.g. bench/fuzz_speed.sh song_line build-fuzz ../old/build-fuzz 30 5
+# Round N runs both builds with libFuzzer's -seed=N. FUZZ_ASAN_OPTIONS, when
+# set, replaces the sanitizer options for both.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:?target}"
@@ -17,7 +19,8 @@ for need in "$new" "$old" "$seeds"; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+# scripts/fuzz's options, for both builds.
+export ASAN_OPTIONS="${FUZZ_ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 max_len=70000
 [ "$target" = gif ] && max_len=400000
@@ -32,7 +35,7 @@ for r in $(seq "$rounds"); do
   for side in new old; do
     bin="$new"
     [ "$side" = old ] && bin="$old"
-    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -len_control=0 \
+    "$bin" -seed="$r" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -len_control=0 \
       -print_final_stats=1 "$work/$side" 2>"$work/$side.log" &
   done
   wait
