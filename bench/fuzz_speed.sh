@@ -5,7 +5,8 @@
 #   bench/fuzz_speed.sh TARGET BUILD_FUZZ_DIR BASELINE_BUILD_FUZZ_DIR [SECONDS] [ROUNDS]
 # e.g. bench/fuzz_speed.sh song_line build-fuzz ../old/build-fuzz 30 5
 # Round N runs both builds with libFuzzer's -seed=N. FUZZ_ASAN_OPTIONS, when
-# set, replaces the sanitizer options for both.
+# set, replaces the sanitizer options for both; BASELINE_ASAN_OPTIONS for the
+# baseline alone (to run it as scripts/fuzz ran it then).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:?target}"
@@ -34,8 +35,12 @@ for r in $(seq "$rounds"); do
   done
   for side in new old; do
     bin="$new"
-    [ "$side" = old ] && bin="$old"
-    "$bin" -seed="$r" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -len_control=0 \
+    options="$ASAN_OPTIONS"
+    if [ "$side" = old ]; then
+      bin="$old"
+      options="${BASELINE_ASAN_OPTIONS:-$ASAN_OPTIONS}"
+    fi
+    ASAN_OPTIONS="$options" "$bin" -seed="$r" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -len_control=0 \
       -print_final_stats=1 "$work/$side" 2>"$work/$side.log" &
   done
   wait
