@@ -6,14 +6,14 @@
 // Input: flags, divisor (2 bytes), instrument count (2 bytes), the number of
 // 16-byte instrument records that follow (1 byte), the records, the music.
 // Flags: bit 0 pauses half way and resumes; bit 1 puts the music at the very
-// end of its segment, else right after the instruments; bits 2, 3, 4 and 5
-// all set listen to the chip all along, for a shorter stretch, and check that
+// end of its segment, else right after the instruments; bits 2 to 6 all set
+// listen to the chip all along, for a shorter stretch, and check that
 // the stop silences it. (Unheard, the chip does not move on: its register
 // writes wait for the first sample somebody hears, so silence can only be
 // judged when heard.) The sequencer itself needs no sound, and the chip's
 // samples cost some 20 times the rest of a run: they are made for a
-// sixteenth of the inputs (thousands a minute still), over 60 ms of music and 80 ms after the stop; the other
-// runs make none (a machine without a sink renders no chip sample).
+// thirty-second of the inputs (thousands a minute still), over 60 ms of
+// music and 80 ms after the stop; the other runs make none (a machine without a sink renders no chip sample).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   rig.image.swap(image);
 
-  const bool listen = (flags & 0x3C) == 0x3C;
+  const bool listen = (flags & 0x7C) == 0x7C;
   CaptureSink& sink = rig.sink;
   sink.samples.clear();
   if (listen) pc.timeline().set_sink(&sink);

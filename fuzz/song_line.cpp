@@ -3,7 +3,7 @@
 // with the real FM driver and a stand-in speech driver, as the show runs it,
 // for a bounded stretch of machine time.
 //
-// One machine serves every input: reset to its power-on state before each
+// One machine serves every input: reset to its power-on state after each
 // (a run on a reset machine is the run on a new one), in one show folder
 // (in memory where it can be) where only the song changes. The trace is
 // watched as it goes, not kept.
@@ -85,24 +85,31 @@ struct Rig {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Rig rig;
   testing_support::MachineFixture& m = rig.machine;
-  m.reset();
   rig.played = rig.refused = false;
-  testing_support::FakeTalker talker(m.pc());
-  m.folder().write("FUZZ.CMF", std::span(data, size));
-  m.pc().set_time_limit(kBound);
+  {
+    testing_support::FakeTalker talker(m.pc());
+    m.folder().write("FUZZ.CMF", std::span(data, size));
+    m.pc().set_time_limit(kBound);
 
-  const auto end = m.run([] {
-    load_picture_list();
-    reserve_song_buffer();
-    talk_find_driver();
-    run_song_sequence();
-  });
-  // The line is played, refused or cut off by the bound; nothing else ends it.
-  if (end && end->status() != machine::ExitStatus::time_limit) __builtin_trap();
+    const auto end = m.run([] {
+      load_picture_list();
+      reserve_song_buffer();
+      talk_find_driver();
+      run_song_sequence();
+    });
+    // The line is played, refused or cut off by the bound; nothing else ends it.
+    if (end && end->status() != machine::ExitStatus::time_limit) __builtin_trap();
 
-  // The fades and the announcement take well under the bound, so a song
-  // that passes the header tests has been started by then.
-  if (rig.played != head_accepted(data, size)) __builtin_trap();
-  if (size > kSongCapacity && !rig.refused) __builtin_trap();
+    // The fades and the announcement take well under the bound, so a song
+    // that passes the header tests has been started by then.
+    if (rig.played != head_accepted(data, size)) __builtin_trap();
+    if (size > kSongCapacity && !rig.refused) __builtin_trap();
+  }
+  // The machine is reset for the next input at the end of this one, not at
+  // the start of the next: what a run allocates is then freed inside its own
+  // execution, and libFuzzer, which runs an input again whenever it ends
+  // with more blocks allocated than freed (to look for a leak), has no cause
+  // to.
+  m.reset();
   return 0;
 }

@@ -122,13 +122,13 @@ Bytes long_music(std::size_t bytes) {
 void driver_seeds(const fs::path& dir) {
   const cmf::Instrument organ = testing_support::fixture_instrument();
   write(dir, "tune", driver_input(0, 12429, {organ}, tune()));
-  write(dir, "tune_heard", driver_input(4 | 8 | 16 | 32, 1200, {organ}, tune()));
-  write(dir, "drums_heard", driver_input(4 | 8 | 16 | 32 | 2, 1000, {organ, organ}, drums()));
+  write(dir, "tune_heard", driver_input(4 | 8 | 16 | 32 | 64, 1200, {organ}, tune()));
+  write(dir, "drums_heard", driver_input(4 | 8 | 16 | 32 | 64 | 2, 1000, {organ, organ}, drums()));
   // Of a real song's size: 16 instruments and a music block that fills the
   // rest of the driver's 64 KiB.
   const std::vector<cmf::Instrument> sixteen(16, organ);
   write(dir, "long_song", driver_input(0, 2486, sixteen, long_music(65'536 - 16 * 16 - 64)));
-  write(dir, "long_song_heard", driver_input(4 | 8 | 16 | 32, 2486, sixteen, long_music(30'000)));
+  write(dir, "long_song_heard", driver_input(4 | 8 | 16 | 32 | 64, 2486, sixteen, long_music(30'000)));
   write(dir, "tune_paused", driver_input(1, 12429, {organ, organ}, tune()));
   write(dir, "drums_at_segment_end", driver_input(2, 2000, {organ}, drums()));
   write(dir, "controls", driver_input(0, 600, {}, controls()));

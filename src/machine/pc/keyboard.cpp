@@ -10,10 +10,17 @@ bool Keyboard::type(KeyCode key) {
   std::lock_guard lock(mutex_);
   if (buffer_.size() >= kCapacity) return false;
   buffer_.push_back(key);
+  note_changes();
   return true;
 }
 
+void Keyboard::note_changes() {
+  buffered_.store(buffer_.size(), std::memory_order_release);
+  next_due_.store(scheduled_.empty() ? kNothingScheduled : scheduled_.front().first, std::memory_order_release);
+}
+
 std::optional<KeyCode> Keyboard::peek() const {
+  if (buffered_.load(std::memory_order_acquire) == 0) return std::nullopt;
   std::lock_guard lock(mutex_);
   if (buffer_.empty()) return std::nullopt;
   return buffer_.front();
@@ -24,6 +31,7 @@ std::optional<KeyCode> Keyboard::take() {
   if (buffer_.empty()) return std::nullopt;
   const KeyCode k = buffer_.front();
   buffer_.pop_front();
+  note_changes();
   return k;
 }
 
@@ -41,9 +49,11 @@ void Keyboard::schedule(Ticks at, KeyCode key) {
   auto pos =
       std::upper_bound(scheduled_.begin(), scheduled_.end(), at, [](Ticks t, const auto& e) { return t < e.first; });
   scheduled_.insert(pos, {at, key});
+  note_changes();
 }
 
 void Keyboard::deliver_due(Ticks now) {
+  if (now < next_due_.load(std::memory_order_acquire)) return;
   std::lock_guard lock(mutex_);
   while (!scheduled_.empty() && scheduled_.front().first <= now) {
     // A script's keys wait for room rather than being lost: a person would
@@ -52,12 +62,14 @@ void Keyboard::deliver_due(Ticks now) {
     buffer_.push_back(scheduled_.front().second);
     scheduled_.erase(scheduled_.begin());
   }
+  note_changes();
 }
 
 void Keyboard::clear() {
   std::lock_guard lock(mutex_);
   buffer_.clear();
   scheduled_.clear();
+  note_changes();
 }
 
 bool Keyboard::has_scheduled() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,9 +48,18 @@ class Keyboard {
   static std::string name_of(KeyCode key);
 
  private:
+  void note_changes();  // under the lock
+
   mutable std::mutex mutex_;
   std::deque<KeyCode> buffer_;
   std::vector<std::pair<Ticks, KeyCode>> scheduled_;  // sorted by time
+  // What the lock guards, as a waiting program looks at it every
+  // millisecond: the keys in the buffer and the time of the next scheduled
+  // one. Written under the lock; a look that finds no key or nothing due
+  // takes no lock.
+  static constexpr Ticks kNothingScheduled = std::numeric_limits<Ticks>::max();
+  std::atomic<std::size_t> buffered_{0};
+  std::atomic<Ticks> next_due_{kNothingScheduled};
   std::vector<std::function<void()>> empty_listeners_;
 };
 

@@ -44,6 +44,7 @@ void Pc::reset() {
   console_ = std::make_unique<Console>(*this);
   console_->set_echo(echo);
   routines_.clear();
+  by_vector_.fill({0, nullptr});
   next_rom_offset_ = kFirstRomOffset;
   interrupts_enabled_ = true;
   time_limit_ = -1;
@@ -85,13 +86,19 @@ void Pc::set_vector(std::uint8_t n, FarAddress handler) {
 }
 
 void Pc::interrupt(std::uint8_t n, Registers& regs) {
-  const auto it = routines_.find(vector(n).linear());
-  if (it == routines_.end()) return;
+  const std::uint32_t at = vector(n).linear();
+  auto& [cached_at, routine] = by_vector_[n];
+  if (routine == nullptr || cached_at != at) {
+    const auto it = routines_.find(at);
+    if (it == routines_.end()) return;
+    cached_at = at;
+    routine = &it->second;
+  }
   // The handler runs with the caller's flags; INT clears IF while it runs
   // and IRET brings the caller's flags back, less what the handler reports
   // in carry and zero.
   const bool was_enabled = interrupts_enabled_;
-  it->second(regs);
+  (*routine)(regs);
   interrupts_enabled_ = was_enabled;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -115,6 +116,11 @@ class Pc final : public Cpu {
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Console> console_;
   std::map<std::uint32_t, Routine> routines_;  // by linear address
+  // The routine each vector last led to (its linear address and the
+  // routine, which stays where it is in the map until a reset), looked up
+  // again when the vector has moved: a waiting program's look at the
+  // keyboard comes through here every millisecond.
+  std::array<std::pair<std::uint32_t, const Routine*>, 256> by_vector_{};
   std::uint16_t next_rom_offset_ = kFirstRomOffset;
   bool interrupts_enabled_ = true;
   Ticks time_limit_ = -1;

@@ -1,8 +1,6 @@
 // Colour-table writes and fades.
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <numeric>
 #include <span>
 #include <utility>
 
@@ -25,20 +23,28 @@ bool good_range(int first, int last) { return first >= 0 && last <= 255 && first
 void write_colour_table(Pc& pc, std::span<const std::uint8_t> bytes, int first) {
   Vga& vga = pc.vga();
   const std::size_t start = static_cast<std::size_t>(first) * 3;
-  const std::size_t half = bytes.size() / 2;
-  for (const auto& [from, to] : {std::pair{std::size_t{0}, half}, std::pair{half, bytes.size()}}) {
+  // Through plain pointers: these loops run for every colour of every fade
+  // step.
+  const std::uint8_t* in = bytes.data();
+  const std::size_t size = bytes.size();
+  const std::size_t half = size / 2;
+  for (const auto& [from, to] : {std::pair{std::size_t{0}, half}, std::pair{half, size}}) {
     pc.wait_vertical_retrace();
     {
       std::lock_guard lock(vga.mutex);
       // The DAC keeps six bits of every component.
-      std::transform(bytes.data() + from, bytes.data() + to, vga.dac.data() + start + from,
-                     [](std::uint8_t b) { return static_cast<std::uint8_t>(b & 0x3F); });
+      std::uint8_t* dac = vga.dac.data() + start;
+      for (std::size_t i = from; i < to; ++i) dac[i] = static_cast<std::uint8_t>(in[i] & 0x3F);
     }
     vga.changed();
   }
-  const double sum = std::accumulate(bytes.data(), bytes.data() + bytes.size(), 0.0);
-  const int last = first + static_cast<int>(bytes.size() / 3) - 1;
-  pc.trace().event("palette", {Trace::number("first", first), Trace::number("last", last), Trace::number("sum", sum)});
+  // Summed whole, then given as the trace's number: the same value a sum in
+  // floating point would reach, as every partial sum is a small integer.
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < size; ++i) sum += in[i];
+  const int last = first + static_cast<int>(size / 3) - 1;
+  pc.trace().event("palette", {Trace::number("first", first), Trace::number("last", last),
+                               Trace::number("sum", static_cast<double>(sum))});
 }
 
 }  // namespace
@@ -67,9 +73,10 @@ void Library::palette_step(std::span<const std::uint8_t, 768> palette, int first
   const auto start = static_cast<std::size_t>(first) * 3;
   const auto count = static_cast<std::size_t>(last - first + 1) * 3;
   std::array<std::uint8_t, 768> scaled{};
+  const std::uint8_t* in = palette.data() + start;
+  std::uint8_t* out = scaled.data();
   for (const int level : fade_levels(step)) {
-    std::transform(palette.data() + start, palette.data() + start + count, scaled.data(),
-                   [level](std::uint8_t b) { return static_cast<std::uint8_t>(b * level / kFull); });
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(in[i] * level / kFull);
     write_colour_table(pc_, std::span(scaled).first(count), first);
   }
 }
