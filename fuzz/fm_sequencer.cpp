@@ -13,7 +13,8 @@
 // judged when heard.) The sequencer itself needs no sound, and the chip's
 // samples cost some 20 times the rest of a run: they are made for a
 // thirty-second of the inputs (thousands a minute still), over 60 ms of
-// music and 80 ms after the stop; the other runs make none (a machine without a sink renders no chip sample).
+// music and 80 ms after the stop; the other runs make none (a machine
+// without a sink renders no chip sample).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

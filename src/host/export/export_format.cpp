@@ -103,12 +103,11 @@ std::vector<std::string> export_sound_names() {
 }
 
 std::string export_sound_choices() {
-  std::vector<std::string> choices;
-  for (const auto& rows : rows_by_extension()) {
-    if (rows.size() > 1) choices.push_back(std::string(rows.front()->extension) + ": " + sounds_of(rows));
-  }
   std::string text;
-  for (const std::string& c : choices) text += (text.empty() ? "" : "; ") + c;
+  for (const auto& rows : rows_by_extension()) {
+    if (rows.size() < 2) continue;
+    text += (text.empty() ? "" : "; ") + std::string(rows.front()->extension) + ": " + sounds_of(rows);
+  }
   return text;
 }
 

@@ -53,8 +53,8 @@ std::vector<std::string> export_sound_names();
 // The extensions that take more than one sound, with theirs: ".mkv: flac or aac".
 std::string export_sound_choices();
 
-// The table alone needs nothing of FFmpeg; these two do (export_format_ffmpeg.cpp).
-
+// The table alone needs nothing of FFmpeg; the two below do
+// (export_format_ffmpeg.cpp).
 // Gives an encoder's private settings (an AVCodecContext's priv_data) their
 // values; one this FFmpeg does not know is left out.
 void set_av_options(void* settings, std::span<const AvOption> options);
